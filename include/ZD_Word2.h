@@ -1,0 +1,540 @@
+/*
+ * ZD_Word2 1.3.0 - a streaming reader of WordprocessingML (.docx) packages.
+ *
+ * This header is the library's whole interface and its manual.
+ *
+ * Use:
+ *   Word2Service *s = CreateWord2Service();
+ *   s->AddFile(s, "in/report.docx");            queue as many documents as wanted
+ *   int32_t r = s->Convert(s, "out/", begin, block, end, host, progress, progressData);
+ *   ... the lookups below still work on the records received ...
+ *   FreeWord2Service(s);                         releases every record
+ *
+ * For every queued document, in queue order, Convert makes the folder
+ * <outputRoot><file name without extension>/, copies the main part's image parts
+ * into it at their paths within the package, then calls onBeginDocument, one
+ * onBlock per child of the document body (a paragraph, a table, or any other
+ * element as an empty block), and onEndDocument. onProgress receives nine
+ * report steps per document and polls (all arguments 0) that stop the work
+ * when answered non-zero. The first document that fails ends the conversion.
+ *
+ * Records: plain structures, each allocated zero-filled; an absent element or
+ * attribute leaves its field 0 or NULL. Strings are NUL-terminated UTF-8 copies
+ * owned by the library. Numbers are read as atoi reads them, saturated to the
+ * 32-bit range; geometry stays in the document's units (twips for pages,
+ * margins, indents and spacing, half-points for font sizes, EMU for drawings).
+ * Lists are singly linked through `next`, in document order.
+ *
+ * Lifetimes: definition records (relationships, DocumentPart, sections,
+ * styles, numbering) live until FreeWord2Service. A Block lives from the onBlock
+ * that hands it over until the end of the next onBlock (where it is
+ * previousBlock), the last one until onEndDocument. The DocumentView is valid
+ * only inside the three document callbacks. The host frees nothing except the
+ * string GetOutputPath returns (with free), and changes nothing it receives.
+ *
+ * Threads: none. Convert runs on the caller's thread and calls back on it.
+ * Separate services share no state and may run on separate threads.
+ */
+#ifndef ZD_WORD2_H
+#define ZD_WORD2_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(_WIN32)
+#  define ZD_WORD2_API __declspec(dllexport)
+#elif defined(__GNUC__)
+#  define ZD_WORD2_API __attribute__((visibility("default")))
+#else
+#  define ZD_WORD2_API
+#endif
+
+#define ZD_WORD2_VERSION "1.3.0"
+
+/* Relationship types the library recognises (exact, case-sensitive match). */
+#define ZD_WORD2_REL_OFFICE_DOCUMENT \
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument"
+#define ZD_WORD2_REL_STYLES \
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles"
+#define ZD_WORD2_REL_NUMBERING \
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering"
+#define ZD_WORD2_REL_IMAGE \
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image"
+
+/* Result of Convert. Any other non-zero value is the host's own answer from
+ * onProgress at a report of steps 2..8 or at a poll of the image loop. */
+enum ConvertResult {
+    ResultOk = 0,               /* every queued document converted (or none queued) */
+    ResultCancelled = 1,        /* a poll answered non-zero while the main part was read */
+    ResultXmlError = 2,         /* "_rels/.rels", the main part's relationships or the main part is malformed */
+    ResultPartMissing = 3,      /* one of those three parts is not in the package */
+    ResultPackageNotOpened = 4, /* the file cannot be opened as a ZIP package */
+    ResultPartNotOpened = 5,    /* the entry of one of those parts cannot be opened */
+    ResultReadError = 6,        /* reading or inflating one of those parts failed */
+    ResultNoMainPart = 7        /* the package relationships name no main document part */
+};
+
+enum BlockKind { BlockKindOther = 0, BlockKindParagraph = 1, BlockKindTable = 2 };
+
+/* ContentItem.kind */
+enum ContentItemKind { ContentItemRun = 0, ContentItemHyperlink = 1 };
+
+typedef struct Word2Process Word2Process; /* the converter object; opaque */
+
+/* On 32-bit targets every record is 4-byte packed: 4 bytes a field, 8 for an
+ * ordinal, no padding, whatever the compiler's own alignment of uint64_t. */
+#if defined(_WIN32) && !defined(_WIN64) || defined(__i386__) || defined(__arm__) && !defined(__aarch64__)
+#  define ZD_WORD2_PACKED_32 1
+#  pragma pack(push, 4)
+#endif
+
+struct Section;
+struct AbstractNumbering;
+struct NumberingInstance;
+struct NumberingLevel;
+struct Style;
+struct Block;
+struct Run;
+struct Drawing;
+
+/* ---- Relationships ------------------------------------------------------ */
+
+/* One "Relationship" element of a relationships part. */
+typedef struct Relationship {
+    char *target;              /* "Target"; package rels: one leading "/" removed; main part's rels: as written */
+    char *type;                /* "Type" */
+    char *id;                  /* "Id" */
+    void *payload;             /* DocumentPart, StylesPart or NumberingPart by type; NULL otherwise */
+    struct Relationship *next; /* next relationship of the same part */
+} Relationship;
+
+/* The package relationships part "_rels/.rels". */
+typedef struct PackageRelationships {
+    char *path;                        /* always "_rels/.rels" */
+    Relationship *firstRelationship;   /* NULL when none */
+    Relationship *lastRelationship;
+    int32_t payloadCount;              /* relationships with a DocumentPart payload */
+} PackageRelationships;
+
+/* The main part's relationships part. */
+typedef struct DocumentRelationships {
+    char *path;                        /* the part actually read, e.g. "word/_rels/document.xml.rels" */
+    Relationship *firstRelationship;
+    Relationship *lastRelationship;
+    int32_t payloadCount;              /* relationships with a StylesPart or NumberingPart payload */
+} DocumentRelationships;
+
+/* One document's handle: the cell GetDocumentPart takes the address of. */
+typedef struct PackageHandle {
+    PackageRelationships *packageRelationships;
+} PackageHandle;
+
+/* The main document part (payload of the officeDocument relationship). */
+typedef struct DocumentPart {
+    char *path;                           /* e.g. "word/document.xml", no leading "/" */
+    char *folder;                         /* path up to its last "/" ("word/"); NULL without "/" */
+    DocumentRelationships *relationships; /* the main part's relationships */
+    struct Section *firstSection;         /* section property sets in document order */
+    struct Section *lastSection;
+} DocumentPart;
+
+/* ---- Paragraph content ---------------------------------------------------- */
+
+typedef struct Spacing {
+    int32_t before;    /* "w:before"; style definitions only */
+    int32_t after;     /* "w:after"; style definitions only */
+    int32_t line;      /* "w:line"; body paragraphs only */
+    char *lineRule;    /* "w:lineRule"; body paragraphs only */
+} Spacing;
+
+typedef struct TabStop {
+    char *val;         /* "w:val"; numbering levels only */
+    char *pos;         /* "w:pos" as text; numbering levels only */
+} TabStop;
+
+typedef struct Tabs {
+    TabStop *tab;      /* the last "w:tab" read; numbering levels only */
+} Tabs;
+
+typedef struct Indent {
+    int32_t left;      /* "w:left" (set only when it came before "w:start") */
+    int32_t start;     /* "w:start" (set only when it came before "w:left") */
+} Indent;
+
+typedef struct NumberingReference {
+    int32_t numId;     /* "w:val" of "w:numId"; resolve with FindAbstractNumbering */
+    int32_t ilvl;      /* "w:val" of "w:ilvl" */
+} NumberingReference;
+
+typedef struct ParagraphProperties {
+    int32_t outlineLvl;          /* "w:val" of "w:outlineLvl" */
+    int32_t hasOutlineLvl;       /* 1 once an outline level was read */
+    int32_t contextualSpacing;   /* 1 when present; style definitions only */
+    Spacing *spacing;            /* "w:spacing" */
+    char *pStyle;                /* paragraph style id; resolve with FindStyleById */
+    Tabs *tabs;                  /* numbering levels only */
+    Indent *ind;                 /* "w:ind" */
+    NumberingReference *numPr;   /* "w:numPr" */
+} ParagraphProperties;
+
+typedef struct Color {
+    char *val;         /* "w:val", e.g. "2E74B5" or "auto" */
+    char *themeShade;  /* "w:themeShade"; style definitions only */
+    char *themeColor;  /* "w:themeColor" */
+} Color;
+
+typedef struct RunProperties {
+    int32_t b;         /* 1 when "w:b" is present (any value); style definitions only */
+    int32_t sz;        /* font size in half-points, "w:sz" or else "w:szCs" */
+    int32_t reserved;  /* always 0 */
+    Color *color;      /* "w:color" */
+    char *rStyle;      /* character style id; runs inside hyperlinks only */
+} RunProperties;
+
+typedef struct Run {
+    RunProperties *rPr;      /* "w:rPr"; NULL when absent */
+    char *text;              /* text of the run's "w:t" elements, concatenated; NULL when none */
+    char *space;             /* "xml:space" of the run's last "w:t" that had one */
+    int32_t br;              /* 1 when the run holds a "w:br" */
+    int32_t tab;             /* 1 when the run holds a "w:tab" */
+    struct Drawing *drawing; /* the run's last "w:drawing" */
+    struct Run *next;        /* next run of the same hyperlink; NULL for paragraph items */
+} Run;
+
+typedef struct Hyperlink {
+    char *rId;         /* "r:id"; resolve with FindRelationshipById; NULL for anchors */
+    Run *firstRun;
+    Run *lastRun;
+    int32_t runCount;
+} Hyperlink;
+
+/* One node of a paragraph's content list. */
+typedef struct ContentItem {
+    int32_t kind;              /* ContentItemRun: payload is a Run; ContentItemHyperlink: a Hyperlink */
+    void *payload;
+    struct ContentItem *next;
+} ContentItem;
+
+typedef struct Paragraph {
+    ParagraphProperties *pPr;  /* "w:pPr"; NULL when absent */
+    ContentItem *firstItem;    /* runs and hyperlinks in document order */
+    ContentItem *lastItem;
+    int32_t itemCount;
+    struct Paragraph *next;    /* next paragraph of the same table cell; NULL for a paragraph block */
+} Paragraph;
+
+/* ---- Tables --------------------------------------------------------------- */
+
+typedef struct TableStyle {
+    char *val;         /* never filled: the record marks presence */
+} TableStyle;
+
+typedef struct TableWidth {
+    int32_t w;         /* never filled */
+    char *type;        /* never filled */
+} TableWidth;
+
+/* Cell margins; filled from "w:top", "w:left", "w:bottom", "w:right" in style definitions only. */
+typedef struct CellMargins {
+    int32_t topW;
+    char *topType;
+    int32_t leftW;
+    char *leftType;
+    int32_t bottomW;
+    char *bottomType;
+    int32_t rightW;
+    char *rightType;
+} CellMargins;
+
+typedef struct TableProperties {
+    TableStyle *tblStyle;      /* present when "w:tblStyle" is */
+    CellMargins *tblCellMar;   /* present when "w:tblCellMar" is */
+    TableWidth *tblW;          /* present when "w:tblW" is */
+} TableProperties;
+
+typedef struct GridColumn {
+    int32_t w;                 /* "w:w", twips */
+    struct GridColumn *next;
+} GridColumn;
+
+typedef struct TableGrid {
+    GridColumn *firstCol;
+    GridColumn *lastCol;
+    int32_t colCount;
+} TableGrid;
+
+typedef struct CellWidth {
+    int32_t w;         /* never filled */
+    char *type;        /* never filled */
+} CellWidth;
+
+typedef struct Shading {
+    char *reserved1;   /* never filled: the record marks presence */
+    char *reserved2;
+    char *reserved3;
+    char *reserved4;
+    char *reserved5;
+} Shading;
+
+typedef struct CellProperties {
+    CellWidth *tcW;    /* present when "w:tcW" is */
+    Shading *shd;      /* present when "w:shd" is */
+} CellProperties;
+
+typedef struct TableCell {
+    CellProperties *tcPr;
+    Paragraph *firstParagraph; /* items are runs; only pStyle of the properties is read */
+    Paragraph *lastParagraph;
+    int32_t paragraphCount;
+    struct TableCell *next;
+} TableCell;
+
+typedef struct TableRow {
+    TableCell *firstCell;
+    TableCell *lastCell;
+    int32_t cellCount;
+    struct TableRow *next;
+} TableRow;
+
+typedef struct Table {
+    TableProperties *tblPr;
+    TableGrid *tblGrid;
+    TableRow *firstRow;
+    TableRow *lastRow;
+    int32_t rowCount;
+} Table;
+
+/* ---- Drawings ------------------------------------------------------------- */
+
+typedef struct DrawingExtent {
+    float cy;          /* "cy", height in EMU */
+    float cx;          /* "cx", width in EMU */
+} DrawingExtent;
+
+typedef struct DocProperties {
+    char *id;          /* "id", always copied */
+    char *name;        /* "name" when not empty */
+} DocProperties;
+
+typedef struct PictureProperties {
+    char *id;          /* "id", always copied */
+    char *name;        /* "name" when not empty */
+    char *descr;       /* "descr" (alternative text) when not empty */
+} PictureProperties;
+
+typedef struct PictureNonVisual {
+    PictureProperties *cNvPr;
+} PictureNonVisual;
+
+typedef struct Blip {
+    char *embed;       /* "r:embed": Id of an image relationship of the main part */
+} Blip;
+
+typedef struct BlipFill {
+    Blip *blip;
+} BlipFill;
+
+typedef struct Picture {
+    PictureNonVisual *nvPicPr;
+    BlipFill *blipFill;
+} Picture;
+
+typedef struct GraphicData {
+    Picture *picture;  /* NULL for charts, shapes and other graphics */
+} GraphicData;
+
+typedef struct Graphic {
+    GraphicData *graphicData;
+} Graphic;
+
+/* "wp:inline" or "wp:anchor". */
+typedef struct DrawingPlacement {
+    int32_t distR;     /* distances from the text, EMU */
+    int32_t distL;
+    int32_t distB;
+    int32_t distT;
+    DocProperties *docPr;
+    Graphic *graphic;
+    DrawingExtent *extent;
+} DrawingPlacement;
+
+typedef struct Drawing {
+    DrawingPlacement *inlinePlacement;
+    DrawingPlacement *anchorPlacement;
+    char *embed;              /* the very string of the tree's Blip (not a copy) */
+    DrawingExtent *extent;    /* the very extent of the tree's placement (not a copy) */
+} Drawing;
+
+/* ---- Sections ------------------------------------------------------------- */
+
+typedef struct PageSize {
+    int32_t w;         /* "w:w", twips */
+    int32_t h;         /* "w:h", twips */
+    char *code;        /* "w:code" as text */
+} PageSize;
+
+typedef struct PageMargins {
+    int32_t footer;
+    int32_t header;
+    int32_t left;
+    int32_t right;
+    int32_t bottom;
+    int32_t top;
+} PageMargins;
+
+/* One section property set ("w:sectPr"). */
+typedef struct Section {
+    PageSize *pageSize;        /* NULL when the set has no "w:pgSz" */
+    PageMargins *pageMargins;  /* NULL when the set has no "w:pgMar" */
+    uint64_t blockOrdinal;     /* ordinal of the body child it stands in */
+    struct Section *next;
+} Section;
+
+/* ---- Numbering definitions ------------------------------------------------ */
+
+typedef struct NumberingLevel {
+    int32_t ilvl;              /* level number, 0 outermost */
+    int32_t start;             /* "w:start" */
+    char *numFmt;              /* "w:numFmt", e.g. "decimal", "bullet" */
+    char *reserved;            /* always NULL */
+    char *lvlText;             /* "w:lvlText" as written, e.g. "%1." */
+    char *lvlJc;               /* "w:lvlJc" */
+    ParagraphProperties *pPr;  /* only tabs and ind are filled */
+    struct NumberingLevel *next;
+} NumberingLevel;
+
+typedef struct AbstractNumbering {
+    int32_t abstractNumId;
+    char *multiLevelType;
+    struct AbstractNumbering *next;
+    NumberingLevel *firstLevel;
+    NumberingLevel *lastLevel;
+    int32_t levelCount;
+} AbstractNumbering;
+
+typedef struct NumberingInstance {
+    int32_t numId;
+    int32_t abstractNumId;     /* 0 when the instance names none */
+    struct NumberingInstance *next;
+} NumberingInstance;
+
+typedef struct NumberingPart {
+    char *path;
+    AbstractNumbering *firstAbstractNum;
+    AbstractNumbering *lastAbstractNum;
+    int32_t abstractNumCount;
+    NumberingInstance *firstNum;
+    NumberingInstance *lastNum;
+    int32_t numCount;
+} NumberingPart;
+
+/* ---- Style definitions ---------------------------------------------------- */
+
+typedef struct RunPropertiesDefault {
+    RunProperties *rPr;        /* only sz is filled */
+} RunPropertiesDefault;
+
+typedef struct ParagraphPropertiesDefault {
+    ParagraphProperties *pPr;  /* only spacing (before, after) is filled */
+} ParagraphPropertiesDefault;
+
+typedef struct DocDefaults {
+    RunPropertiesDefault *rPrDefault;
+    ParagraphPropertiesDefault *pPrDefault;
+} DocDefaults;
+
+typedef struct Style {
+    char *styleId;
+    char *defaultFlag;         /* "w:default" as written */
+    char *type;                /* paragraph, character, table, numbering */
+    char *name;
+    char *basedOn;             /* parent style id; the library does not resolve inheritance */
+    char *nextStyle;
+    ParagraphProperties *pPr;  /* outlineLvl, contextualSpacing, numPr.numId, spacing */
+    RunProperties *rPr;        /* b, sz, color */
+    TableProperties *tblPr;    /* tblCellMar */
+    struct Style *next;
+} Style;
+
+typedef struct StylesPart {
+    char *path;
+    Style *firstStyle;
+    Style *lastStyle;
+    int32_t styleCount;
+    DocDefaults *docDefaults;  /* NULL when the part has none */
+    void *reserved;            /* always NULL */
+} StylesPart;
+
+/* ---- Blocks and the document view ----------------------------------------- */
+
+typedef struct Block {
+    uint64_t ordinal;          /* 1 for the first child of the body */
+    int32_t allocations;       /* records and strings made for this block */
+    int32_t kind;              /* BlockKind */
+    void *content;             /* Paragraph (kind 1), Table (kind 2), NULL (kind 0) */
+} Block;
+
+typedef struct DocumentView {
+    DocumentPart *documentPart;
+    NumberingPart *numberingPart;  /* NULL when the document has none */
+    StylesPart *stylesPart;        /* NULL when the document has none */
+    Block *block;                  /* the block just finished; NULL outside onBlock */
+    Block *previousBlock;          /* the block handed over before it */
+    int32_t blocksStarted;         /* blocks started so far in this document */
+    Section *section;              /* the page section of block */
+    int32_t newSection;            /* 1 when block opens section */
+} DocumentView;
+
+#ifdef ZD_WORD2_PACKED_32
+#  pragma pack(pop)
+#endif
+
+/* ---- Callbacks and the operation table ------------------------------------ */
+
+/* onBeginDocument, onBlock, onEndDocument; the result is ignored. */
+typedef int32_t (*Word2DocumentCallback)(const DocumentView *view, void *userData);
+
+/* Report form: (progressData, fileIndex, step 1..9, 9, 1). Poll form: (0, 0, 0, 0, 0).
+ * Non-zero stops the work (ignored at steps 1 and 9). */
+typedef int32_t (*Word2ProgressCallback)(void *progressData, int32_t fileIndex, int32_t step,
+                                         int32_t stepCount, int32_t last);
+
+typedef struct Word2Service {
+    Word2Process *process;
+    /* Queue a UTF-8 document path ("/" separates folders). */
+    void (*AddFile)(struct Word2Service *service, const char *path);
+    /* Convert every queued document; run at most once per service. No callback may be NULL. */
+    int32_t (*Convert)(struct Word2Service *service, const char *outputRoot,
+                       Word2DocumentCallback onBeginDocument, Word2DocumentCallback onBlock,
+                       Word2DocumentCallback onEndDocument, void *userData,
+                       Word2ProgressCallback onProgress, void *progressData);
+    /* New string (free it): the current document's output folder followed by relativePath;
+     * NULL before the first document has begun. */
+    char *(*GetOutputPath)(struct Word2Service *service, const char *relativePath);
+    /* The main part of a document's handle; found (optional) receives its relationship. */
+    DocumentPart *(*GetDocumentPart)(PackageHandle *handle, Relationship **found);
+    /* First relationship of the main part whose Id equals id. */
+    Relationship *(*FindRelationshipById)(DocumentPart *part, const char *id);
+    /* Image relationship id of a drawing's inline picture, or NULL. */
+    char *(*GetInlineImageId)(Drawing *drawing);
+    StylesPart *(*GetStylesPart)(DocumentPart *part, Relationship **found);
+    NumberingPart *(*GetNumberingPart)(DocumentPart *part, Relationship **found);
+    /* Payload of the first relationship of that type (found receives it even without payload). */
+    void *(*FindRelationshipByType)(DocumentPart *part, const char *type, Relationship **found);
+    Style *(*FindStyleByName)(StylesPart *styles, const char *name);
+    Style *(*FindStyleById)(StylesPart *styles, const char *styleId);
+    /* Abstract definition named by the first instance with that numId. */
+    AbstractNumbering *(*FindAbstractNumbering)(NumberingPart *numbering, int32_t numId);
+} Word2Service;
+
+ZD_WORD2_API Word2Service *CreateWord2Service(void);
+ZD_WORD2_API void FreeWord2Service(Word2Service *service);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ZD_WORD2_H */

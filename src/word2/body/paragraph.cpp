@@ -1,0 +1,345 @@
+// Paragraph content: the body paths that build a top-level paragraph's
+// properties, runs and hyperlinks, and the release of those records.
+#include "paragraph.h"
+
+#include <cstdlib>
+
+#include "../attributes.h"
+#include "../records.h"
+#include "body_pass.h"
+#include "current_records.h"
+#include "drawing.h"
+
+namespace word2 {
+
+namespace {
+
+void Count(PassContext *context, int32_t n) { CurrentBlock(context)->allocations += n; }
+
+// A repeated element where the schema allows one: the new record takes the
+// slot and the one it displaces is released at once.
+template <class T, class Release>
+T *Replace(T *&slot, Release release) {
+    release(slot);
+    slot = NewRecord<T>();
+    return slot;
+}
+
+void FreeRecord(void *p) { std::free(p); }
+
+// Copies value into an owned slot, counting the copy.
+void CountedCopy(PassContext *context, char *&slot, const char *value) {
+    ReplaceString(slot, value);
+    Count(context, 1);
+}
+
+ParagraphProperties *CurrentProperties(PassContext *context) {
+    Paragraph *paragraph = CurrentParagraph(CurrentBlock(context));
+    return paragraph ? paragraph->pPr : nullptr;
+}
+
+RunProperties *CurrentRunProperties(PassContext *context) {
+    Run *run = CurrentRun(CurrentBlock(context));
+    return run ? run->rPr : nullptr;
+}
+
+RunProperties *CurrentLinkRunProperties(PassContext *context) {
+    Run *run = CurrentHyperlinkRun(CurrentBlock(context));
+    return run ? run->rPr : nullptr;
+}
+
+// "w:t": the first "xml:space" is kept; a later "w:t" of the run with one replaces it.
+void TextElement(PassContext *context, Run *run, Attributes attrs) {
+    if (!run) return;
+    if (const char *space = FirstAttribute(attrs, "xml:space")) CountedCopy(context, run->space, space);
+}
+
+// ---- paragraph properties ----
+
+void StartParagraph(PassContext *context, Attributes) {
+    StartBlock(context, BlockKindParagraph, NewRecord<Paragraph>());
+}
+
+void ParagraphPropertiesElement(PassContext *context, Attributes) {
+    Paragraph *paragraph = CurrentParagraph(CurrentBlock(context));
+    if (!paragraph) return;
+    Replace(paragraph->pPr, ReleaseParagraphProperties);
+    Count(context, 1);
+}
+
+void ParagraphStyle(PassContext *context, Attributes attrs) {
+    ParagraphProperties *pPr = CurrentProperties(context);
+    if (!pPr) return;
+    EveryAttribute(attrs, "w:val", [&](const char *value) { CountedCopy(context, pPr->pStyle, value); });
+}
+
+void NumberingReferenceElement(PassContext *context, Attributes) {
+    ParagraphProperties *pPr = CurrentProperties(context);
+    if (!pPr) return;
+    Replace(pPr->numPr, FreeRecord);
+    Count(context, 1);
+}
+
+void NumberingLevel(PassContext *context, Attributes attrs) {
+    ParagraphProperties *pPr = CurrentProperties(context);
+    if (!pPr || !pPr->numPr) return;
+    EveryAttribute(attrs, "w:val", [&](const char *value) { pPr->numPr->ilvl = ParseInt32(value); });
+}
+
+void NumberingId(PassContext *context, Attributes attrs) {
+    ParagraphProperties *pPr = CurrentProperties(context);
+    if (!pPr || !pPr->numPr) return;
+    EveryAttribute(attrs, "w:val", [&](const char *value) { pPr->numPr->numId = ParseInt32(value); });
+}
+
+void IndentElement(PassContext *context, Attributes attrs) {
+    ParagraphProperties *pPr = CurrentProperties(context);
+    if (!pPr) return;
+    Indent *ind = Replace(pPr->ind, FreeRecord);
+    Count(context, 1);
+    const char *value = nullptr;
+    switch (FirstOfTwo(attrs, "w:left", "w:start", &value)) {
+        case 0: ind->left = ParseInt32(value); break;
+        case 1: ind->start = ParseInt32(value); break;
+        default: break;
+    }
+}
+
+void ReleaseSpacing(Spacing *spacing) {
+    if (!spacing) return;
+    std::free(spacing->lineRule);
+    std::free(spacing);
+}
+
+void SpacingElement(PassContext *context, Attributes attrs) {
+    ParagraphProperties *pPr = CurrentProperties(context);
+    if (!pPr) return;
+    Spacing *spacing = Replace(pPr->spacing, ReleaseSpacing);
+    Count(context, 1);
+    const char *value = nullptr;
+    switch (FirstOfTwo(attrs, "w:line", "w:lineRule", &value)) {
+        case 0: spacing->line = ParseInt32(value); break;
+        case 1: CountedCopy(context, spacing->lineRule, value); break;
+        default: break;
+    }
+}
+
+void OutlineLevel(PassContext *context, Attributes attrs) {
+    ParagraphProperties *pPr = CurrentProperties(context);
+    if (!pPr) return;
+    EveryAttribute(attrs, "w:val", [&](const char *value) {
+        pPr->hasOutlineLvl = 1;
+        pPr->outlineLvl = ParseInt32(value);
+    });
+}
+
+// ---- runs ----
+
+void RunElement(PassContext *context, Attributes) {
+    Paragraph *paragraph = CurrentParagraph(CurrentBlock(context));
+    if (!paragraph) return;
+    AppendRunItem(paragraph);
+    Count(context, 2);
+}
+
+void RunPropertiesElement(PassContext *context, Attributes) {
+    Run *run = CurrentRun(CurrentBlock(context));
+    if (!run) return;
+    Replace(run->rPr, ReleaseRunProperties);
+    Count(context, 1);
+}
+
+void FontSize(PassContext *context, Attributes attrs) {
+    RunProperties *rPr = CurrentRunProperties(context);
+    if (!rPr) return;
+    if (const char *value = FirstAttribute(attrs, "w:val")) rPr->sz = ParseInt32(value);
+}
+
+// The complex-script size fills the size only while no non-zero size is set.
+void ComplexScriptFontSize(PassContext *context, Attributes attrs) {
+    RunProperties *rPr = CurrentRunProperties(context);
+    if (!rPr) return;
+    for (; attrs[0]; attrs += 2) {
+        if (!NameIs(attrs[0], "w:val") || rPr->sz != 0) continue;
+        rPr->sz = ParseInt32(attrs[1]);
+        return;
+    }
+}
+
+void ReleaseColor(Color *color) {
+    if (!color) return;
+    std::free(color->themeColor);
+    std::free(color->themeShade);
+    std::free(color->val);
+    std::free(color);
+}
+
+void ColorElement(PassContext *context, Attributes attrs) {
+    RunProperties *rPr = CurrentRunProperties(context);
+    if (!rPr) return;
+    Color *color = Replace(rPr->color, ReleaseColor);
+    Count(context, 1);
+    const char *value = nullptr;
+    switch (FirstOfTwo(attrs, "w:val", "w:themeColor", &value)) {
+        case 0: CountedCopy(context, color->val, value); break;
+        case 1: CountedCopy(context, color->themeColor, value); break;
+        default: break;
+    }
+}
+
+void RunTab(PassContext *context, Attributes) {
+    if (Run *run = CurrentRun(CurrentBlock(context))) run->tab = 1;
+}
+
+void RunBreak(PassContext *context, Attributes) {
+    if (Run *run = CurrentRun(CurrentBlock(context))) run->br = 1;
+}
+
+void RunText(PassContext *context, Attributes attrs) { TextElement(context, CurrentRun(CurrentBlock(context)), attrs); }
+
+// ---- hyperlinks ----
+
+void HyperlinkElement(PassContext *context, Attributes attrs) {
+    Paragraph *paragraph = CurrentParagraph(CurrentBlock(context));
+    if (!paragraph) return;
+    Hyperlink *link = NewRecord<Hyperlink>();
+    ContentItem *item = NewRecord<ContentItem>();
+    item->kind = ContentItemHyperlink;
+    item->payload = link;
+    AppendCounted(paragraph->firstItem, paragraph->lastItem, paragraph->itemCount, item);
+    Count(context, 2);
+    if (const char *id = FirstAttribute(attrs, "r:id")) CountedCopy(context, link->rId, id);
+}
+
+void HyperlinkRun(PassContext *context, Attributes) {
+    Hyperlink *link = CurrentHyperlink(CurrentBlock(context));
+    if (!link) return;
+    AppendCounted(link->firstRun, link->lastRun, link->runCount, NewRecord<Run>());
+    Count(context, 1);
+}
+
+void HyperlinkRunProperties(PassContext *context, Attributes) {
+    Run *run = CurrentHyperlinkRun(CurrentBlock(context));
+    if (!run) return;
+    Replace(run->rPr, ReleaseRunProperties);
+    Count(context, 1);
+}
+
+void HyperlinkRunStyle(PassContext *context, Attributes attrs) {
+    RunProperties *rPr = CurrentLinkRunProperties(context);
+    if (!rPr) return;
+    if (const char *value = FirstAttribute(attrs, "w:val")) CountedCopy(context, rPr->rStyle, value);
+}
+
+void HyperlinkRunTab(PassContext *context, Attributes) {
+    if (Run *run = CurrentHyperlinkRun(CurrentBlock(context))) run->tab = 1;
+}
+
+void HyperlinkRunText(PassContext *context, Attributes attrs) {
+    TextElement(context, CurrentHyperlinkRun(CurrentBlock(context)), attrs);
+}
+
+}  // namespace
+
+// Paths below "w:document|w:body|".
+const BodyPath ParagraphPaths[] = {
+    {"w:p", StartParagraph},
+    {"w:p|w:pPr", ParagraphPropertiesElement},
+    {"w:p|w:pPr|w:pStyle", ParagraphStyle},
+    {"w:p|w:pPr|w:numPr", NumberingReferenceElement},
+    {"w:p|w:pPr|w:numPr|w:ilvl", NumberingLevel},
+    {"w:p|w:pPr|w:numPr|w:numId", NumberingId},
+    {"w:p|w:pPr|w:ind", IndentElement},
+    {"w:p|w:pPr|w:spacing", SpacingElement},
+    {"w:p|w:pPr|w:outlineLvl", OutlineLevel},
+    {"w:p|w:r", RunElement},
+    {"w:p|w:r|w:rPr", RunPropertiesElement},
+    {"w:p|w:r|w:rPr|w:sz", FontSize},
+    {"w:p|w:r|w:rPr|w:szCs", ComplexScriptFontSize},
+    {"w:p|w:r|w:rPr|w:color", ColorElement},
+    {"w:p|w:r|w:tab", RunTab},
+    {"w:p|w:r|w:br", RunBreak},
+    {"w:p|w:r|w:t", RunText},
+    {"w:p|w:r|w:drawing", StartDrawing},
+    {"w:p|w:hyperlink", HyperlinkElement},
+    {"w:p|w:hyperlink|w:r", HyperlinkRun},
+    {"w:p|w:hyperlink|w:r|w:rPr", HyperlinkRunProperties},
+    {"w:p|w:hyperlink|w:r|w:rPr|w:rStyle", HyperlinkRunStyle},
+    {"w:p|w:hyperlink|w:r|w:tab", HyperlinkRunTab},
+    {"w:p|w:hyperlink|w:r|w:t", HyperlinkRunText},
+};
+const size_t ParagraphPathCount = sizeof(ParagraphPaths) / sizeof(ParagraphPaths[0]);
+
+Run *AppendRunItem(Paragraph *paragraph) {
+    Run *run = NewRecord<Run>();
+    ContentItem *item = NewRecord<ContentItem>();
+    item->kind = ContentItemRun;
+    item->payload = run;
+    AppendCounted(paragraph->firstItem, paragraph->lastItem, paragraph->itemCount, item);
+    return run;
+}
+
+void ReleaseParagraphs(Paragraph *paragraph) {
+    while (paragraph) {
+        Paragraph *next = paragraph->next;
+        ReleaseParagraphProperties(paragraph->pPr);
+        for (ContentItem *item = paragraph->firstItem; item;) {
+            ContentItem *following = item->next;
+            void *payload = item->payload;
+            item->payload = nullptr;
+            if (item->kind == ContentItemRun)
+                ReleaseRuns(static_cast<Run *>(payload));
+            else if (item->kind == ContentItemHyperlink)
+                ReleaseHyperlink(static_cast<Hyperlink *>(payload));
+            std::free(item);
+            item = following;
+        }
+        std::free(paragraph);
+        paragraph = next;
+    }
+}
+
+void ReleaseRuns(Run *run) {
+    while (run) {
+        Run *next = run->next;
+        ReleaseRunProperties(run->rPr);
+        std::free(run->text);
+        std::free(run->space);
+        ReleaseDrawing(run->drawing);
+        std::free(run);
+        run = next;
+    }
+}
+
+void ReleaseHyperlink(Hyperlink *link) {
+    if (!link) return;
+    std::free(link->rId);
+    ReleaseRuns(link->firstRun);
+    std::free(link);
+}
+
+void ReleaseParagraphProperties(ParagraphProperties *properties) {
+    if (!properties) return;
+    std::free(properties->pStyle);
+    ReleaseSpacing(properties->spacing);
+    if (Tabs *tabs = properties->tabs) {
+        if (TabStop *tab = tabs->tab) {
+            std::free(tab->pos);
+            std::free(tab->val);
+            std::free(tab);
+        }
+        std::free(tabs);
+    }
+    std::free(properties->ind);
+    std::free(properties->numPr);
+    std::free(properties);
+}
+
+void ReleaseRunProperties(RunProperties *properties) {
+    if (!properties) return;
+    std::free(properties->rStyle);
+    ReleaseColor(properties->color);
+    std::free(properties);
+}
+
+}  // namespace word2

@@ -1,0 +1,143 @@
+// Section property sets: collected with their page size and margins in a
+// pre-pass over the main part, then assigned to the blocks of the body pass.
+#include "section.h"
+
+#include <cstdlib>
+
+#include "../attributes.h"
+#include "../package/package.h"
+#include "../records.h"
+#include "../word2_process.h"
+
+namespace word2 {
+
+namespace {
+
+constexpr int32_t BlockDepth = 3;
+
+void ReleasePageSize(PageSize *size) {
+    if (!size) return;
+    std::free(size->code);
+    std::free(size);
+}
+
+void ReleaseSection(Section *section) {
+    ReleasePageSize(section->pageSize);
+    std::free(section->pageMargins);
+    std::free(section);
+}
+
+void StartSection(DocumentPart *part, uint64_t ordinal) {
+    Section *section = NewRecord<Section>();
+    section->blockOrdinal = ordinal;
+    if (part->firstSection == nullptr)
+        part->firstSection = section;
+    else
+        part->lastSection->next = section;
+    part->lastSection = section;
+}
+
+// A "w:pgSz" or "w:pgMar" before any "w:sectPr" has no section to go to.
+void PageSizeElement(Section *section, Attributes attrs) {
+    if (!section) return;
+    ReleasePageSize(section->pageSize);
+    PageSize *size = section->pageSize = NewRecord<PageSize>();
+    for (; attrs[0]; attrs += 2) {
+        if (NameIs(attrs[0], "w:w"))
+            size->w = ParseInt32(attrs[1]);
+        else if (NameIs(attrs[0], "w:h"))
+            size->h = ParseInt32(attrs[1]);
+        else if (NameIs(attrs[0], "w:code"))
+            ReplaceString(size->code, attrs[1]);
+    }
+}
+
+void PageMarginsElement(Section *section, Attributes attrs) {
+    if (!section) return;
+    std::free(section->pageMargins);
+    PageMargins *margins = section->pageMargins = NewRecord<PageMargins>();
+    struct Field {
+        const char *name;
+        int32_t PageMargins::*field;
+    };
+    static const Field fields[] = {
+        {"w:top", &PageMargins::top},       {"w:right", &PageMargins::right},
+        {"w:bottom", &PageMargins::bottom}, {"w:left", &PageMargins::left},
+        {"w:header", &PageMargins::header}, {"w:footer", &PageMargins::footer},
+    };
+    for (; attrs[0]; attrs += 2)
+        for (const Field &f : fields)
+            if (NameIs(attrs[0], f.name)) margins->*f.field = ParseInt32(attrs[1]);
+}
+
+// A4 portrait with the default margins, for a document without section properties.
+Section *DefaultPage() {
+    Section *section = NewRecord<Section>();
+    section->pageSize = NewRecord<PageSize>();
+    section->pageSize->w = 11907;
+    section->pageSize->h = 16839;
+    section->pageMargins = NewRecord<PageMargins>();
+    section->pageMargins->left = 880;
+    section->pageMargins->right = 880;
+    section->pageMargins->top = 720;
+    section->pageMargins->bottom = 720;
+    return section;
+}
+
+}  // namespace
+
+// The pre-pass looks at nothing but an element's depth and name, so it keeps
+// the depth alone instead of a frame with a path per element.
+void SectionStartElement(void *data, const char *name, const char **attrs) {
+    auto *context = static_cast<PassContext *>(data);
+    context->depth += 1;
+    if (context->depth == BlockDepth) context->blockCount += 1;
+    auto *part = static_cast<DocumentPart *>(context->targetRecord);
+    if (NameIs(name, "w:sectPr"))
+        StartSection(part, context->blockCount);
+    else if (NameIs(name, "w:pgSz"))
+        PageSizeElement(part->lastSection, attrs);
+    else if (NameIs(name, "w:pgMar"))
+        PageMarginsElement(part->lastSection, attrs);
+}
+
+void SectionEndElement(void *data, const char * /*name*/) { static_cast<PassContext *>(data)->depth -= 1; }
+
+int32_t ScanSections(Word2Process *process, int32_t /*fileIndex*/, DocumentPart *part,
+                     Word2ProgressCallback onProgress, void * /*progressData*/) {
+    PassContext context{};
+    context.targetRecord = part;
+    context.onProgress = onProgress;
+    return StreamPart(process, part->path, &context, SectionStartElement, SectionEndElement, nullptr);
+}
+
+void SelectSection(DocumentView *view, uint64_t ordinal) {
+    if (view->section == nullptr) {
+        view->section = view->documentPart->firstSection;
+        if (view->section == nullptr) view->section = DefaultPage();
+        view->newSection = 1;
+        return;
+    }
+    Section *current = view->section;
+    if (current->blockOrdinal >= ordinal || current->next == nullptr) {
+        view->newSection = 0;
+    } else {
+        view->section = current->next;
+        view->newSection = 1;
+    }
+}
+
+void ReleaseSections(Section *section) {
+    while (section) {
+        Section *next = section->next;
+        ReleaseSection(section);
+        section = next;
+    }
+}
+
+void ReleaseDefaultSection(DocumentView *view) {
+    if (view->section && view->documentPart->firstSection == nullptr) ReleaseSection(view->section);
+    view->section = nullptr;
+}
+
+}  // namespace word2

@@ -1,0 +1,31 @@
+// Section property sets: the pre-pass that collects them with their page size
+// and margins, and the selection of each block's section in the body pass.
+#ifndef ZD_WORD2_SECTION_H
+#define ZD_WORD2_SECTION_H
+
+#include <cstdint>
+
+#include "ZD_Word2.h"
+
+struct Word2Process;
+
+namespace word2 {
+
+int32_t ScanSections(Word2Process *process, int32_t fileIndex, DocumentPart *part,
+                     Word2ProgressCallback onProgress, void *progressData);
+void SectionStartElement(void *context, const char *name, const char **attrs);
+void SectionEndElement(void *context, const char *name);
+
+// Points the view at the section of the block of that ordinal (one step at most).
+void SelectSection(DocumentView *view, uint64_t ordinal);
+
+// Releases a list of sections with their page records.
+void ReleaseSections(Section *first);
+
+// Releases the default A4 page that SelectSection made for a document without
+// section properties, once the body pass no longer shows it.
+void ReleaseDefaultSection(DocumentView *view);
+
+}  // namespace word2
+
+#endif

@@ -1,0 +1,134 @@
+#include "convert.h"
+
+#include <cstdio>
+#include <string>
+
+#include "body/body_pass.h"
+#include "body/section.h"
+#include "package/image_extraction.h"
+#include "package/package.h"
+#include "package/zd_tool.h"
+#include "parts/numbering.h"
+#include "parts/relationships.h"
+#include "parts/styles.h"
+#include "word2_process.h"
+
+namespace word2 {
+
+constexpr int32_t StepCount = 9;
+
+std::string &TrimTrailingBlanks(std::string &text) {
+    size_t end = text.find_last_not_of(" \t");
+    text.erase(end == std::string::npos ? 0 : end + 1);
+    return text;
+}
+
+std::string OutputFolderStem(const std::string &path) {
+    size_t slash = path.rfind('/');
+    size_t start = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = path.rfind('.');
+    size_t end = (dot == std::string::npos || dot < start) ? path.size() : dot;
+    std::string stem = path.substr(start, end - start);
+    TrimTrailingBlanks(stem);
+    // A stem of ".." would name the output root's parent.
+    if (stem == "..") stem = "__";
+    return stem;
+}
+
+void MakeOutputFolder(Word2Process *process, int32_t fileIndex) {
+    std::string stem = OutputFolderStem(process->files[static_cast<size_t>(fileIndex)]);
+    std::string folder = process->outputRoot + stem + "/";
+    // An empty root with an empty stem would name the filesystem root.
+    if (folder == "/") folder = "./";
+    process->outputFolders.push_back(folder);
+    ZDMkdir(folder.c_str());
+    process->currentDocument = fileIndex;
+}
+
+int32_t Convert(Word2Service *service, const char *outputRoot, Word2DocumentCallback onBeginDocument,
+                Word2DocumentCallback onBlock, Word2DocumentCallback onEndDocument, void *userData,
+                Word2ProgressCallback onProgress, void *progressData) {
+    Word2Process *process = service->process;
+    process->outputRoot += outputRoot;
+    if (!process->outputRoot.empty() && process->outputRoot.back() != '/') process->outputRoot += '/';
+
+    const int32_t count = static_cast<int32_t>(process->files.size());
+    for (int32_t i = 0; i < count; ++i) {
+        MakeOutputFolder(process, i);
+        onProgress(progressData, i, 1, StepCount, 1);
+        int32_t r = ConvertDocument(process, i, onBeginDocument, onBlock, onEndDocument, userData, onProgress,
+                                    progressData);
+        if (r != ResultOk) return r;
+        onProgress(progressData, i, 9, StepCount, 1);
+    }
+    return ResultOk;
+}
+
+namespace {
+
+// The image parts of the main part, copied out in relationship order with a
+// poll before each.
+int32_t ExtractImages(Word2Process *process, DocumentPart *part, Word2ProgressCallback onProgress) {
+    for (Relationship *r = part->relationships->firstRelationship; r; r = r->next) {
+        int32_t answer = onProgress(nullptr, 0, 0, 0, 0);
+        if (answer != 0) return answer;
+        if (r->type && r->target && std::string(r->type) == ZD_WORD2_REL_IMAGE) {
+            char *path = ResolveTarget(part, r->target);
+            ExtractImage(process, path);
+            std::free(path);
+        }
+    }
+    return ResultOk;
+}
+
+int32_t RunPasses(Word2Process *process, int32_t i, PackageHandle *handle, Word2DocumentCallback onBeginDocument,
+                  Word2DocumentCallback onBlock, Word2DocumentCallback onEndDocument, void *userData,
+                  Word2ProgressCallback onProgress, void *progressData) {
+    auto report = [&](int32_t step) { return onProgress(progressData, i, step, StepCount, 1); };
+    int32_t r = ReadPackageRelationships(process, i);
+    if (r != ResultOk) return r;
+    if ((r = report(2)) != 0) return r;
+
+    DocumentPart *part = GetDocumentPart(handle, nullptr);
+    if (part == nullptr) return ResultNoMainPart;
+    if ((r = ReadDocumentRelationships(process, i, part)) != ResultOk) return r;
+    if ((r = report(3)) != 0) return r;
+
+    // A missing or malformed definition part does not stop the document.
+    if (NumberingPart *numbering = GetNumberingPart(part, nullptr)) ReadNumbering(process, i, numbering);
+    if ((r = report(4)) != 0) return r;
+    if (StylesPart *styles = GetStylesPart(part, nullptr)) ReadStyles(process, i, styles);
+    if ((r = report(5)) != 0) return r;
+
+    if ((r = ScanSections(process, i, part, onProgress, progressData)) != ResultOk) return r;
+    if ((r = report(6)) != 0) return r;
+
+    if ((r = ExtractImages(process, part, onProgress)) != ResultOk) return r;
+    if ((r = report(7)) != 0) return r;
+
+    r = ReadBody(process, i, part, onBeginDocument, onBlock, onEndDocument, userData, onProgress, progressData);
+    if (r != ResultOk) return r;
+    return report(8);
+}
+
+}  // namespace
+
+int32_t ConvertDocument(Word2Process *process, int32_t fileIndex, Word2DocumentCallback onBeginDocument,
+                        Word2DocumentCallback onBlock, Word2DocumentCallback onEndDocument, void *userData,
+                        Word2ProgressCallback onProgress, void *progressData) {
+    const std::string &path = process->files[static_cast<size_t>(fileIndex)];
+    process->package = OpenPackage(path.c_str());
+    if (process->package == nullptr) {
+        std::fprintf(stderr, "Cannot open %s\n", path.c_str());
+        std::fflush(stderr);
+        return ResultPackageNotOpened;
+    }
+    PackageHandle *handle = MakePackageHandle(process);
+    int32_t r = RunPasses(process, fileIndex, handle, onBeginDocument, onBlock, onEndDocument, userData,
+                          onProgress, progressData);
+    unzClose(process->package);
+    process->package = nullptr;
+    return r;
+}
+
+}  // namespace word2

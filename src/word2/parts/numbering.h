@@ -1,0 +1,22 @@
+// The numbering definitions part: abstract definitions with their levels, and
+// the numbering instances that paragraphs refer to by numId.
+#ifndef ZD_WORD2_NUMBERING_H
+#define ZD_WORD2_NUMBERING_H
+
+#include <cstdint>
+
+#include "ZD_Word2.h"
+
+struct Word2Process;
+
+namespace word2 {
+
+int32_t ReadNumbering(Word2Process *process, int32_t fileIndex, NumberingPart *numbering);
+void NumberingStartElement(void *context, const char *name, const char **attrs);
+void NumberingEndElement(void *context, const char *name);
+AbstractNumbering *FindAbstractNumbering(NumberingPart *numbering, int32_t numId);
+void ReleaseNumberingPart(NumberingPart *numbering);
+
+}  // namespace word2
+
+#endif

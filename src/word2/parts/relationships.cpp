@@ -1,0 +1,211 @@
+#include "relationships.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "../attributes.h"
+#include "../package/element_stack.h"
+#include "../package/package.h"
+#include "../records.h"
+#include "../word2_process.h"
+#include "../body/section.h"
+#include "numbering.h"
+#include "styles.h"
+
+namespace word2 {
+
+namespace {
+
+bool TypeIs(const Relationship *r, const char *type) { return r->type && std::strcmp(r->type, type) == 0; }
+
+// Walks a Relationship element's attributes; every "Type", "Id" and "Target" is taken.
+Relationship *MakeRelationship(Attributes attrs, bool dropLeadingSlash) {
+    Relationship *r = NewRecord<Relationship>();
+    for (; attrs[0]; attrs += 2) {
+        const char *value = attrs[1];
+        if (NameIs(attrs[0], "Type")) {
+            ReplaceString(r->type, value);
+        } else if (NameIs(attrs[0], "Id")) {
+            ReplaceString(r->id, value);
+        } else if (NameIs(attrs[0], "Target")) {
+            ReplaceString(r->target, dropLeadingSlash && value[0] == '/' ? value + 1 : value);
+        }
+    }
+    return r;
+}
+
+template <class List>
+void AppendRelationship(List *list, Relationship *r) {
+    if (list->firstRelationship == nullptr)
+        list->firstRelationship = r;
+    else
+        list->lastRelationship->next = r;
+    list->lastRelationship = r;
+}
+
+char *FolderOf(const char *path) {
+    const char *slash = std::strrchr(path, '/');
+    return slash ? CopyBytes(path, static_cast<size_t>(slash - path + 1)) : nullptr;
+}
+
+// The relationships part that the packaging conventions name for the main part:
+// its folder, "_rels/", its file name and ".rels".
+std::string RelationshipsPartOf(const DocumentPart *part) {
+    const char *slash = std::strrchr(part->path, '/');
+    const char *file = slash ? slash + 1 : part->path;
+    return std::string(part->folder ? part->folder : "") + "_rels/" + file + ".rels";
+}
+
+Relationship *FirstOfType(DocumentPart *part, const char *type) {
+    if (part == nullptr || part->relationships == nullptr || type == nullptr) return nullptr;
+    for (Relationship *r = part->relationships->firstRelationship; r; r = r->next)
+        if (TypeIs(r, type)) return r;
+    return nullptr;
+}
+
+void ReleaseDocumentRelationships(DocumentRelationships *rels) {
+    std::free(rels->path);
+    for (Relationship *r = rels->firstRelationship; r;) {
+        Relationship *next = r->next;
+        std::free(r->id);
+        std::free(r->target);
+        if (TypeIs(r, ZD_WORD2_REL_STYLES)) ReleaseStylesPart(static_cast<StylesPart *>(r->payload));
+        if (TypeIs(r, ZD_WORD2_REL_NUMBERING)) ReleaseNumberingPart(static_cast<NumberingPart *>(r->payload));
+        std::free(r->type);
+        std::free(r);
+        r = next;
+    }
+    std::free(rels);
+}
+
+void ReleaseDocumentPart(DocumentPart *part) {
+    std::free(part->folder);
+    std::free(part->path);
+    ReleaseSections(part->firstSection);
+    if (part->relationships) ReleaseDocumentRelationships(part->relationships);
+    std::free(part);
+}
+
+}  // namespace
+
+PackageHandle *MakePackageHandle(Word2Process *process) {
+    PackageHandle *handle = NewRecord<PackageHandle>();
+    process->packageRelationships.push_back(handle);
+    handle->packageRelationships = NewRecord<PackageRelationships>();
+    handle->packageRelationships->path = CopyString("_rels/.rels");
+    return handle;
+}
+
+void PackageRelsStartElement(void *data, const char *name, const char **attrs) {
+    if (!NameIs(name, "Relationship")) return;
+    auto *context = static_cast<PassContext *>(data);
+    auto *list = static_cast<PackageRelationships *>(context->targetRecord);
+    Relationship *r = MakeRelationship(attrs, true);
+    if (TypeIs(r, ZD_WORD2_REL_OFFICE_DOCUMENT) && r->target) {
+        DocumentPart *part = NewRecord<DocumentPart>();
+        part->path = CopyString(r->target);
+        part->folder = FolderOf(part->path);
+        r->payload = part;
+        list->payloadCount += 1;
+    }
+    AppendRelationship(list, r);
+}
+
+char *ResolveTarget(const DocumentPart *part, const char *target) {
+    if (target[0] == '/') return CopyString(target + 1);
+    return JoinPath(part->folder ? part->folder : "", "", target);
+}
+
+void DocumentRelsStartElement(void *data, const char *name, const char **attrs) {
+    if (!NameIs(name, "Relationship")) return;
+    auto *context = static_cast<PassContext *>(data);
+    auto *part = static_cast<DocumentPart *>(context->targetRecord);
+    DocumentRelationships *list = part->relationships;
+    Relationship *r = MakeRelationship(attrs, false);
+    if (TypeIs(r, ZD_WORD2_REL_STYLES) && r->target) {
+        StylesPart *styles = NewRecord<StylesPart>();
+        styles->path = ResolveTarget(part, r->target);
+        r->payload = styles;
+        list->payloadCount += 1;
+    }
+    if (TypeIs(r, ZD_WORD2_REL_NUMBERING) && r->target) {
+        NumberingPart *numbering = NewRecord<NumberingPart>();
+        numbering->path = ResolveTarget(part, r->target);
+        r->payload = numbering;
+        list->payloadCount += 1;
+    }
+    AppendRelationship(list, r);
+}
+
+int32_t ReadPackageRelationships(Word2Process *process, int32_t fileIndex) {
+    PassContext context{};
+    PackageRelationships *list = process->packageRelationships[static_cast<size_t>(fileIndex)]->packageRelationships;
+    context.targetRecord = list;
+    return StreamPart(process, list->path, &context, PackageRelsStartElement, nullptr, nullptr);
+}
+
+int32_t ReadDocumentRelationships(Word2Process *process, int32_t /*fileIndex*/, DocumentPart *part) {
+    // Word processors that name the main part otherwise (word/document2.xml) name
+    // its relationships after it; "document.xml.rels" in its folder is the fallback.
+    std::string path = RelationshipsPartOf(part);
+    if (!PartExists(process, path.c_str()))
+        path = std::string(part->folder ? part->folder : "") + "_rels/document.xml.rels";
+    part->relationships = NewRecord<DocumentRelationships>();
+    part->relationships->path = CopyString(path.c_str());
+    PassContext context{};
+    context.targetRecord = part;
+    return StreamPart(process, part->relationships->path, &context, DocumentRelsStartElement, nullptr, nullptr);
+}
+
+DocumentPart *GetDocumentPart(PackageHandle *handle, Relationship **found) {
+    if (handle == nullptr || handle->packageRelationships == nullptr) return nullptr;
+    for (Relationship *r = handle->packageRelationships->firstRelationship; r; r = r->next) {
+        if (TypeIs(r, ZD_WORD2_REL_OFFICE_DOCUMENT)) {
+            if (found) *found = r;
+            return static_cast<DocumentPart *>(r->payload);
+        }
+    }
+    return nullptr;
+}
+
+void *FindRelationshipByType(DocumentPart *part, const char *type, Relationship **found) {
+    Relationship *r = FirstOfType(part, type);
+    if (r == nullptr) return nullptr;
+    if (found) *found = r;
+    return r->payload;
+}
+
+Relationship *FindRelationshipById(DocumentPart *part, const char *id) {
+    if (part == nullptr || part->relationships == nullptr || id == nullptr) return nullptr;
+    for (Relationship *r = part->relationships->firstRelationship; r; r = r->next)
+        if (r->id && std::strcmp(r->id, id) == 0) return r;
+    return nullptr;
+}
+
+StylesPart *GetStylesPart(DocumentPart *part, Relationship **found) {
+    return static_cast<StylesPart *>(FindRelationshipByType(part, ZD_WORD2_REL_STYLES, found));
+}
+
+NumberingPart *GetNumberingPart(DocumentPart *part, Relationship **found) {
+    return static_cast<NumberingPart *>(FindRelationshipByType(part, ZD_WORD2_REL_NUMBERING, found));
+}
+
+void ReleasePackage(PackageHandle *handle) {
+    PackageRelationships *list = handle->packageRelationships;
+    std::free(list->path);
+    for (Relationship *r = list->firstRelationship; r;) {
+        Relationship *next = r->next;
+        std::free(r->id);
+        std::free(r->target);
+        if (TypeIs(r, ZD_WORD2_REL_OFFICE_DOCUMENT) && r->payload)
+            ReleaseDocumentPart(static_cast<DocumentPart *>(r->payload));
+        std::free(r->type);
+        std::free(r);
+        r = next;
+    }
+    std::free(list);
+    std::free(handle);
+}
+
+}  // namespace word2

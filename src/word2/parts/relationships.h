@@ -1,0 +1,38 @@
+// The package relationships and the main part's relationships: their passes,
+// the lookups of the operation table and the release of a document's records.
+#ifndef ZD_WORD2_RELATIONSHIPS_H
+#define ZD_WORD2_RELATIONSHIPS_H
+
+#include <cstdint>
+
+#include "ZD_Word2.h"
+
+struct Word2Process;
+
+namespace word2 {
+
+// Makes a document's handle with its PackageRelationships ("_rels/.rels") and
+// appends it to the process's list.
+PackageHandle *MakePackageHandle(Word2Process *process);
+
+int32_t ReadPackageRelationships(Word2Process *process, int32_t fileIndex);
+int32_t ReadDocumentRelationships(Word2Process *process, int32_t fileIndex, DocumentPart *part);
+
+void PackageRelsStartElement(void *context, const char *name, const char **attrs);
+void DocumentRelsStartElement(void *context, const char *name, const char **attrs);
+
+// A target of the main part's relationships as a path from the package root:
+// without its leading "/" when it has one, else joined to the main part's folder.
+char *ResolveTarget(const DocumentPart *part, const char *target);
+
+DocumentPart *GetDocumentPart(PackageHandle *handle, Relationship **found);
+void *FindRelationshipByType(DocumentPart *part, const char *type, Relationship **found);
+Relationship *FindRelationshipById(DocumentPart *part, const char *id);
+StylesPart *GetStylesPart(DocumentPart *part, Relationship **found);
+NumberingPart *GetNumberingPart(DocumentPart *part, Relationship **found);
+
+void ReleasePackage(PackageHandle *handle);
+
+}  // namespace word2
+
+#endif

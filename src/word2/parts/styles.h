@@ -1,0 +1,23 @@
+// The style definitions part: document defaults and the styles list.
+#ifndef ZD_WORD2_STYLES_H
+#define ZD_WORD2_STYLES_H
+
+#include <cstdint>
+
+#include "ZD_Word2.h"
+
+struct Word2Process;
+
+namespace word2 {
+
+int32_t ReadStyles(Word2Process *process, int32_t fileIndex, StylesPart *styles);
+void StylesStartElement(void *context, const char *name, const char **attrs);
+void StylesEndElement(void *context, const char *name);
+Style *FindStyleByName(StylesPart *styles, const char *name);
+Style *FindStyleById(StylesPart *styles, const char *styleId);
+void ReleaseStylesPart(StylesPart *styles);
+void ReleaseStyleList(Style *first);
+
+}  // namespace word2
+
+#endif

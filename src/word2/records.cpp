@@ -1,0 +1,64 @@
+#include "records.h"
+
+#include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <clocale>
+#include <cmath>
+#include <cstring>
+#include <locale.h>
+
+namespace word2 {
+
+char *CopyBytes(const char *bytes, size_t length) {
+    char *copy = static_cast<char *>(std::malloc(length + 1));
+    if (length) std::memcpy(copy, bytes, length);
+    copy[length] = '\0';
+    return copy;
+}
+
+char *CopyString(const char *text) { return CopyBytes(text, std::strlen(text)); }
+
+void ReplaceString(char *&slot, const char *value) {
+    std::free(slot);
+    slot = CopyString(value);
+}
+
+static bool IsCSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+int32_t ParseInt32(const char *text) {
+    const char *p = text;
+    while (IsCSpace(*p)) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = (*p++ == '-');
+    // Accumulate towards the limit on the sign's side so INT32_MIN is reachable.
+    int64_t value = 0;
+    const int64_t limit = negative ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > limit) {
+            value = limit;
+            // Skip the remaining digits: the result is saturated.
+            while (p[1] >= '0' && p[1] <= '9') ++p;
+        }
+    }
+    return static_cast<int32_t>(negative ? -value : value);
+}
+
+float ParseFloat(const char *text) {
+#if defined(_WIN32)
+    static _locale_t c_locale = _create_locale(LC_NUMERIC, "C");
+    double d = _strtod_l(text, nullptr, c_locale);
+#else
+    static locale_t c_locale = newlocale(LC_NUMERIC_MASK, "C", nullptr);
+    double d = strtod_l(text, nullptr, c_locale);
+#endif
+    // Out-of-range values become infinities as the hardware conversion gives them.
+    if (d > FLT_MAX) return HUGE_VALF;
+    if (d < -FLT_MAX) return -HUGE_VALF;
+    return static_cast<float>(d);
+}
+
+}  // namespace word2

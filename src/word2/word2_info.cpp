@@ -1,0 +1,51 @@
+// The service unit: the two exported entry points and the operation table.
+#include <cstdlib>
+#include <cstring>
+
+#include "ZD_Word2.h"
+#include "body/drawing.h"
+#include "convert.h"
+#include "package/element_stack.h"
+#include "parts/numbering.h"
+#include "parts/relationships.h"
+#include "parts/styles.h"
+#include "records.h"
+#include "word2_process.h"
+
+namespace {
+
+void AddFile(Word2Service *service, const char *path) { service->process->files.emplace_back(path); }
+
+// The current document's output folder followed directly by the relative path;
+// null before any document has begun.
+char *GetOutputPath(Word2Service *service, const char *relativePath) {
+    Word2Process *process = service->process;
+    size_t index = static_cast<size_t>(process->currentDocument);
+    if (process->currentDocument < 0 || index >= process->outputFolders.size()) return nullptr;
+    return word2::JoinPath(process->outputFolders[index].c_str(), "", relativePath);
+}
+
+}  // namespace
+
+extern "C" ZD_WORD2_API Word2Service *CreateWord2Service(void) {
+    Word2Service *service = word2::NewRecord<Word2Service>();
+    service->process = new Word2Process();
+    service->AddFile = AddFile;
+    service->Convert = word2::Convert;
+    service->GetOutputPath = GetOutputPath;
+    service->GetDocumentPart = word2::GetDocumentPart;
+    service->FindRelationshipById = word2::FindRelationshipById;
+    service->GetInlineImageId = word2::GetInlineImageId;
+    service->GetStylesPart = word2::GetStylesPart;
+    service->GetNumberingPart = word2::GetNumberingPart;
+    service->FindRelationshipByType = word2::FindRelationshipByType;
+    service->FindStyleByName = word2::FindStyleByName;
+    service->FindStyleById = word2::FindStyleById;
+    service->FindAbstractNumbering = word2::FindAbstractNumbering;
+    return service;
+}
+
+extern "C" ZD_WORD2_API void FreeWord2Service(Word2Service *service) {
+    word2::SafeDelete("src/word2/word2_info", 76, &service->process);
+    std::free(service);
+}

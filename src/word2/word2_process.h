@@ -1,0 +1,37 @@
+// The converter object behind a service: the queue, the output folders and the
+// records of every document converted, kept until the service is released.
+#ifndef ZD_WORD2_PROCESS_H
+#define ZD_WORD2_PROCESS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <minizip/unzip.h>
+
+#include "ZD_Word2.h"
+
+struct Word2Process {
+    Word2Process() = default;
+    Word2Process(const Word2Process &) = delete;
+    Word2Process &operator=(const Word2Process &) = delete;
+    // Releases every document's records; the package is closed by the driver.
+    virtual ~Word2Process();
+
+    std::vector<std::string> files;          // queued paths, in call order
+    std::vector<std::string> outputFolders;  // one per document begun; each ends with "/"
+    std::string outputRoot;                  // with its "/" once Convert has begun
+    std::vector<PackageHandle *> packageRelationships;  // one per document whose package opened
+    unzFile package = nullptr;               // the open package of the current document
+    int32_t currentDocument = 0;             // queue position of the document last begun
+};
+
+namespace word2 {
+
+// Destroys the object through its virtual destructor and nulls the pointer.
+// The caller's source position names it for diagnostics only.
+void SafeDelete(const char *sourceFile, int line, Word2Process **object);
+
+}  // namespace word2
+
+#endif
