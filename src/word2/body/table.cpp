@@ -1,0 +1,290 @@
+// Tables that are children of the body: the body paths that build a table's
+// properties, grid, rows, cells and cell paragraphs, and the release of them.
+// Several records only mark that their element is present; none of their
+// attributes is read.
+#include "table.h"
+
+#include <cstdlib>
+
+#include "../attributes.h"
+#include "../records.h"
+#include "body_pass.h"
+#include "current_records.h"
+#include "paragraph.h"
+
+namespace word2 {
+
+namespace {
+
+void Count(PassContext *context, int32_t n) { CurrentBlock(context)->allocations += n; }
+
+// A repeated element where the schema allows one: the new record takes the
+// slot and the one it displaces is released at once.
+template <class T, class Release>
+T *Replace(T *&slot, Release release) {
+    release(slot);
+    slot = NewRecord<T>();
+    return slot;
+}
+
+void ReleaseGrid(TableGrid *grid) {
+    if (!grid) return;
+    for (GridColumn *column = grid->firstCol; column;) {
+        GridColumn *next = column->next;
+        std::free(column);
+        column = next;
+    }
+    std::free(grid);
+}
+
+void ReleaseCellWidth(CellWidth *width) {
+    if (!width) return;
+    std::free(width->type);
+    std::free(width);
+}
+
+void ReleaseShading(Shading *shading) {
+    if (!shading) return;
+    std::free(shading->reserved1);
+    std::free(shading->reserved2);
+    std::free(shading->reserved3);
+    std::free(shading->reserved4);
+    std::free(shading->reserved5);
+    std::free(shading);
+}
+
+void ReleaseCellProperties(CellProperties *properties) {
+    if (!properties) return;
+    ReleaseCellWidth(properties->tcW);
+    ReleaseShading(properties->shd);
+    std::free(properties);
+}
+
+void ReleaseTableStyle(TableStyle *style) {
+    if (!style) return;
+    std::free(style->val);
+    std::free(style);
+}
+
+void ReleaseTableWidth(TableWidth *width) {
+    if (!width) return;
+    std::free(width->type);
+    std::free(width);
+}
+
+void ReleaseCellMargins(CellMargins *margins) {
+    if (!margins) return;
+    std::free(margins->topType);
+    std::free(margins->leftType);
+    std::free(margins->bottomType);
+    std::free(margins->rightType);
+    std::free(margins);
+}
+
+TableProperties *CurrentTableProperties(PassContext *context) {
+    Table *table = CurrentTable(CurrentBlock(context));
+    return table ? table->tblPr : nullptr;
+}
+
+CellProperties *CurrentCellProperties(PassContext *context) {
+    TableCell *cell = CurrentCell(CurrentBlock(context));
+    return cell ? cell->tcPr : nullptr;
+}
+
+// ---- the table and its properties ----
+
+void StartTable(PassContext *context, Attributes) { StartBlock(context, BlockKindTable, NewRecord<Table>()); }
+
+void TablePropertiesElement(PassContext *context, Attributes) {
+    Table *table = CurrentTable(CurrentBlock(context));
+    if (!table) return;
+    Replace(table->tblPr, ReleaseTableProperties);
+    Count(context, 1);
+}
+
+void TableStyleElement(PassContext *context, Attributes) {
+    TableProperties *tblPr = CurrentTableProperties(context);
+    if (!tblPr) return;
+    Replace(tblPr->tblStyle, ReleaseTableStyle);
+    Count(context, 1);
+}
+
+void TableWidthElement(PassContext *context, Attributes) {
+    TableProperties *tblPr = CurrentTableProperties(context);
+    if (!tblPr) return;
+    Replace(tblPr->tblW, ReleaseTableWidth);
+    Count(context, 1);
+}
+
+void CellMarginsElement(PassContext *context, Attributes) {
+    TableProperties *tblPr = CurrentTableProperties(context);
+    if (!tblPr) return;
+    Replace(tblPr->tblCellMar, ReleaseCellMargins);
+    Count(context, 1);
+}
+
+// ---- the grid ----
+
+void GridElement(PassContext *context, Attributes) {
+    Table *table = CurrentTable(CurrentBlock(context));
+    if (!table) return;
+    Replace(table->tblGrid, ReleaseGrid);
+    Count(context, 1);
+}
+
+void GridColumnElement(PassContext *context, Attributes attrs) {
+    Table *table = CurrentTable(CurrentBlock(context));
+    if (!table || !table->tblGrid) return;
+    TableGrid *grid = table->tblGrid;
+    GridColumn *column = NewRecord<GridColumn>();
+    AppendCounted(grid->firstCol, grid->lastCol, grid->colCount, column);
+    Count(context, 1);
+    EveryAttribute(attrs, "w:w", [&](const char *value) { column->w = ParseInt32(value); });
+}
+
+// ---- rows and cells ----
+
+void RowElement(PassContext *context, Attributes) {
+    Table *table = CurrentTable(CurrentBlock(context));
+    if (!table) return;
+    AppendCounted(table->firstRow, table->lastRow, table->rowCount, NewRecord<TableRow>());
+    Count(context, 1);
+}
+
+void CellElement(PassContext *context, Attributes) {
+    TableRow *row = CurrentRow(CurrentBlock(context));
+    if (!row) return;
+    AppendCounted(row->firstCell, row->lastCell, row->cellCount, NewRecord<TableCell>());
+    Count(context, 1);
+}
+
+void CellPropertiesElement(PassContext *context, Attributes) {
+    TableCell *cell = CurrentCell(CurrentBlock(context));
+    if (!cell) return;
+    Replace(cell->tcPr, ReleaseCellProperties);
+    Count(context, 1);
+}
+
+void CellWidthElement(PassContext *context, Attributes) {
+    CellProperties *tcPr = CurrentCellProperties(context);
+    if (!tcPr) return;
+    Replace(tcPr->tcW, ReleaseCellWidth);
+    Count(context, 1);
+}
+
+void ShadingElement(PassContext *context, Attributes) {
+    CellProperties *tcPr = CurrentCellProperties(context);
+    if (!tcPr) return;
+    Replace(tcPr->shd, ReleaseShading);
+    Count(context, 1);
+}
+
+// ---- cell paragraphs and their runs ----
+
+void CellParagraphElement(PassContext *context, Attributes) {
+    TableCell *cell = CurrentCell(CurrentBlock(context));
+    if (!cell) return;
+    AppendCounted(cell->firstParagraph, cell->lastParagraph, cell->paragraphCount, NewRecord<Paragraph>());
+    Count(context, 1);
+}
+
+void CellParagraphProperties(PassContext *context, Attributes) {
+    Paragraph *paragraph = CurrentCellParagraph(CurrentBlock(context));
+    if (!paragraph) return;
+    Replace(paragraph->pPr, ReleaseParagraphProperties);
+    Count(context, 1);
+}
+
+void CellParagraphStyle(PassContext *context, Attributes attrs) {
+    Paragraph *paragraph = CurrentCellParagraph(CurrentBlock(context));
+    if (!paragraph || !paragraph->pPr) return;
+    if (const char *value = FirstAttribute(attrs, "w:val")) {
+        ReplaceString(paragraph->pPr->pStyle, value);
+        Count(context, 1);
+    }
+}
+
+void CellRunElement(PassContext *context, Attributes) {
+    Paragraph *paragraph = CurrentCellParagraph(CurrentBlock(context));
+    if (!paragraph) return;
+    AppendRunItem(paragraph);
+    Count(context, 2);
+}
+
+// The run properties of a cell run are an empty marker: no child is read.
+void CellRunProperties(PassContext *context, Attributes) {
+    Run *run = CurrentCellRun(CurrentBlock(context));
+    if (!run) return;
+    Replace(run->rPr, ReleaseRunProperties);
+    Count(context, 1);
+}
+
+void CellRunBreak(PassContext *context, Attributes) {
+    if (Run *run = CurrentCellRun(CurrentBlock(context))) run->br = 1;
+}
+
+// The text itself arrives through the body pass's character-data handler.
+void CellRunText(PassContext *context, Attributes attrs) {
+    Run *run = CurrentCellRun(CurrentBlock(context));
+    if (!run) return;
+    if (const char *space = FirstAttribute(attrs, "xml:space")) {
+        ReplaceString(run->space, space);
+        Count(context, 1);
+    }
+}
+
+}  // namespace
+
+// Paths below "w:document|w:body|". Only a table that is a child of the body
+// matches: the rows of a table nested in a cell have longer paths.
+const BodyPath TablePaths[] = {
+    {"w:tbl", StartTable},
+    {"w:tbl|w:tblPr", TablePropertiesElement},
+    {"w:tbl|w:tblPr|w:tblStyle", TableStyleElement},
+    {"w:tbl|w:tblPr|w:tblW", TableWidthElement},
+    {"w:tbl|w:tblPr|w:tblCellMar", CellMarginsElement},
+    {"w:tbl|w:tblGrid", GridElement},
+    {"w:tbl|w:tblGrid|w:gridCol", GridColumnElement},
+    {"w:tbl|w:tr", RowElement},
+    {"w:tbl|w:tr|w:tc", CellElement},
+    {"w:tbl|w:tr|w:tc|w:tcPr", CellPropertiesElement},
+    {"w:tbl|w:tr|w:tc|w:tcPr|w:tcW", CellWidthElement},
+    {"w:tbl|w:tr|w:tc|w:tcPr|w:shd", ShadingElement},
+    {"w:tbl|w:tr|w:tc|w:p", CellParagraphElement},
+    {"w:tbl|w:tr|w:tc|w:p|w:pPr", CellParagraphProperties},
+    {"w:tbl|w:tr|w:tc|w:p|w:pPr|w:pStyle", CellParagraphStyle},
+    {"w:tbl|w:tr|w:tc|w:p|w:r", CellRunElement},
+    {"w:tbl|w:tr|w:tc|w:p|w:r|w:rPr", CellRunProperties},
+    {"w:tbl|w:tr|w:tc|w:p|w:r|w:br", CellRunBreak},
+    {"w:tbl|w:tr|w:tc|w:p|w:r|w:t", CellRunText},
+};
+const size_t TablePathCount = sizeof(TablePaths) / sizeof(TablePaths[0]);
+
+void ReleaseTable(Table *table) {
+    if (!table) return;
+    ReleaseTableProperties(table->tblPr);
+    ReleaseGrid(table->tblGrid);
+    for (TableRow *row = table->firstRow; row;) {
+        TableRow *nextRow = row->next;
+        for (TableCell *cell = row->firstCell; cell;) {
+            TableCell *nextCell = cell->next;
+            ReleaseCellProperties(cell->tcPr);
+            ReleaseParagraphs(cell->firstParagraph);
+            std::free(cell);
+            cell = nextCell;
+        }
+        std::free(row);
+        row = nextRow;
+    }
+    std::free(table);
+}
+
+void ReleaseTableProperties(TableProperties *properties) {
+    if (!properties) return;
+    ReleaseTableStyle(properties->tblStyle);
+    ReleaseCellMargins(properties->tblCellMar);
+    ReleaseTableWidth(properties->tblW);
+    std::free(properties);
+}
+
+}  // namespace word2
