@@ -37,6 +37,18 @@ int32_t ParseInt32(const char *text);
 // stored in single precision.
 float ParseFloat(const char *text);
 
+// A repeated element where the schema allows one: the new zero-filled record
+// takes the slot, and the record it displaces is released at once.
+template <class T, class ReleaseOld>
+T *ReplaceRecord(T *&slot, ReleaseOld release) {
+    release(slot);
+    slot = NewRecord<T>();
+    return slot;
+}
+
+// Releases a record that owns nothing else (free accepts null).
+inline void FreeRecord(void *record) { std::free(record); }
+
 // Appends to a counted list linked through `next`: the first append is told
 // apart by the count, so the list stays in document order.
 template <class T>

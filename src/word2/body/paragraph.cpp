@@ -16,17 +16,6 @@ namespace {
 
 void Count(PassContext *context, int32_t n) { CurrentBlock(context)->allocations += n; }
 
-// A repeated element where the schema allows one: the new record takes the
-// slot and the one it displaces is released at once.
-template <class T, class Release>
-T *Replace(T *&slot, Release release) {
-    release(slot);
-    slot = NewRecord<T>();
-    return slot;
-}
-
-void FreeRecord(void *p) { std::free(p); }
-
 // Copies value into an owned slot, counting the copy.
 void CountedCopy(PassContext *context, char *&slot, const char *value) {
     ReplaceString(slot, value);
@@ -63,7 +52,7 @@ void StartParagraph(PassContext *context, Attributes) {
 void ParagraphPropertiesElement(PassContext *context, Attributes) {
     Paragraph *paragraph = CurrentParagraph(CurrentBlock(context));
     if (!paragraph) return;
-    Replace(paragraph->pPr, ReleaseParagraphProperties);
+    ReplaceRecord(paragraph->pPr, ReleaseParagraphProperties);
     Count(context, 1);
 }
 
@@ -76,7 +65,7 @@ void ParagraphStyle(PassContext *context, Attributes attrs) {
 void NumberingReferenceElement(PassContext *context, Attributes) {
     ParagraphProperties *pPr = CurrentProperties(context);
     if (!pPr) return;
-    Replace(pPr->numPr, FreeRecord);
+    ReplaceRecord(pPr->numPr, FreeRecord);
     Count(context, 1);
 }
 
@@ -95,7 +84,7 @@ void NumberingId(PassContext *context, Attributes attrs) {
 void IndentElement(PassContext *context, Attributes attrs) {
     ParagraphProperties *pPr = CurrentProperties(context);
     if (!pPr) return;
-    Indent *ind = Replace(pPr->ind, FreeRecord);
+    Indent *ind = ReplaceRecord(pPr->ind, FreeRecord);
     Count(context, 1);
     const char *value = nullptr;
     switch (FirstOfTwo(attrs, "w:left", "w:start", &value)) {
@@ -105,16 +94,10 @@ void IndentElement(PassContext *context, Attributes attrs) {
     }
 }
 
-void ReleaseSpacing(Spacing *spacing) {
-    if (!spacing) return;
-    std::free(spacing->lineRule);
-    std::free(spacing);
-}
-
 void SpacingElement(PassContext *context, Attributes attrs) {
     ParagraphProperties *pPr = CurrentProperties(context);
     if (!pPr) return;
-    Spacing *spacing = Replace(pPr->spacing, ReleaseSpacing);
+    Spacing *spacing = ReplaceRecord(pPr->spacing, ReleaseSpacing);
     Count(context, 1);
     const char *value = nullptr;
     switch (FirstOfTwo(attrs, "w:line", "w:lineRule", &value)) {
@@ -145,7 +128,7 @@ void RunElement(PassContext *context, Attributes) {
 void RunPropertiesElement(PassContext *context, Attributes) {
     Run *run = CurrentRun(CurrentBlock(context));
     if (!run) return;
-    Replace(run->rPr, ReleaseRunProperties);
+    ReplaceRecord(run->rPr, ReleaseRunProperties);
     Count(context, 1);
 }
 
@@ -166,18 +149,10 @@ void ComplexScriptFontSize(PassContext *context, Attributes attrs) {
     }
 }
 
-void ReleaseColor(Color *color) {
-    if (!color) return;
-    std::free(color->themeColor);
-    std::free(color->themeShade);
-    std::free(color->val);
-    std::free(color);
-}
-
 void ColorElement(PassContext *context, Attributes attrs) {
     RunProperties *rPr = CurrentRunProperties(context);
     if (!rPr) return;
-    Color *color = Replace(rPr->color, ReleaseColor);
+    Color *color = ReplaceRecord(rPr->color, ReleaseColor);
     Count(context, 1);
     const char *value = nullptr;
     switch (FirstOfTwo(attrs, "w:val", "w:themeColor", &value)) {
@@ -221,7 +196,7 @@ void HyperlinkRun(PassContext *context, Attributes) {
 void HyperlinkRunProperties(PassContext *context, Attributes) {
     Run *run = CurrentHyperlinkRun(CurrentBlock(context));
     if (!run) return;
-    Replace(run->rPr, ReleaseRunProperties);
+    ReplaceRecord(run->rPr, ReleaseRunProperties);
     Count(context, 1);
 }
 
@@ -318,18 +293,38 @@ void ReleaseHyperlink(Hyperlink *link) {
     std::free(link);
 }
 
+void ReleaseSpacing(Spacing *spacing) {
+    if (!spacing) return;
+    std::free(spacing->lineRule);
+    std::free(spacing);
+}
+
+void ReleaseColor(Color *color) {
+    if (!color) return;
+    std::free(color->themeColor);
+    std::free(color->themeShade);
+    std::free(color->val);
+    std::free(color);
+}
+
+void ReleaseTabStop(TabStop *tab) {
+    if (!tab) return;
+    std::free(tab->pos);
+    std::free(tab->val);
+    std::free(tab);
+}
+
+void ReleaseTabs(Tabs *tabs) {
+    if (!tabs) return;
+    ReleaseTabStop(tabs->tab);
+    std::free(tabs);
+}
+
 void ReleaseParagraphProperties(ParagraphProperties *properties) {
     if (!properties) return;
     std::free(properties->pStyle);
     ReleaseSpacing(properties->spacing);
-    if (Tabs *tabs = properties->tabs) {
-        if (TabStop *tab = tabs->tab) {
-            std::free(tab->pos);
-            std::free(tab->val);
-            std::free(tab);
-        }
-        std::free(tabs);
-    }
+    ReleaseTabs(properties->tabs);
     std::free(properties->ind);
     std::free(properties->numPr);
     std::free(properties);

@@ -16,6 +16,10 @@ void ReleaseRuns(Run *first);
 void ReleaseHyperlink(Hyperlink *link);
 void ReleaseParagraphProperties(ParagraphProperties *properties);
 void ReleaseRunProperties(RunProperties *properties);
+void ReleaseSpacing(Spacing *spacing);
+void ReleaseColor(Color *color);
+void ReleaseTabs(Tabs *tabs);
+void ReleaseTabStop(TabStop *tab);
 
 }  // namespace word2
 

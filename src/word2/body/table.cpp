@@ -18,15 +18,6 @@ namespace {
 
 void Count(PassContext *context, int32_t n) { CurrentBlock(context)->allocations += n; }
 
-// A repeated element where the schema allows one: the new record takes the
-// slot and the one it displaces is released at once.
-template <class T, class Release>
-T *Replace(T *&slot, Release release) {
-    release(slot);
-    slot = NewRecord<T>();
-    return slot;
-}
-
 void ReleaseGrid(TableGrid *grid) {
     if (!grid) return;
     for (GridColumn *column = grid->firstCol; column;) {
@@ -72,15 +63,6 @@ void ReleaseTableWidth(TableWidth *width) {
     std::free(width);
 }
 
-void ReleaseCellMargins(CellMargins *margins) {
-    if (!margins) return;
-    std::free(margins->topType);
-    std::free(margins->leftType);
-    std::free(margins->bottomType);
-    std::free(margins->rightType);
-    std::free(margins);
-}
-
 TableProperties *CurrentTableProperties(PassContext *context) {
     Table *table = CurrentTable(CurrentBlock(context));
     return table ? table->tblPr : nullptr;
@@ -98,28 +80,28 @@ void StartTable(PassContext *context, Attributes) { StartBlock(context, BlockKin
 void TablePropertiesElement(PassContext *context, Attributes) {
     Table *table = CurrentTable(CurrentBlock(context));
     if (!table) return;
-    Replace(table->tblPr, ReleaseTableProperties);
+    ReplaceRecord(table->tblPr, ReleaseTableProperties);
     Count(context, 1);
 }
 
 void TableStyleElement(PassContext *context, Attributes) {
     TableProperties *tblPr = CurrentTableProperties(context);
     if (!tblPr) return;
-    Replace(tblPr->tblStyle, ReleaseTableStyle);
+    ReplaceRecord(tblPr->tblStyle, ReleaseTableStyle);
     Count(context, 1);
 }
 
 void TableWidthElement(PassContext *context, Attributes) {
     TableProperties *tblPr = CurrentTableProperties(context);
     if (!tblPr) return;
-    Replace(tblPr->tblW, ReleaseTableWidth);
+    ReplaceRecord(tblPr->tblW, ReleaseTableWidth);
     Count(context, 1);
 }
 
 void CellMarginsElement(PassContext *context, Attributes) {
     TableProperties *tblPr = CurrentTableProperties(context);
     if (!tblPr) return;
-    Replace(tblPr->tblCellMar, ReleaseCellMargins);
+    ReplaceRecord(tblPr->tblCellMar, ReleaseCellMargins);
     Count(context, 1);
 }
 
@@ -128,7 +110,7 @@ void CellMarginsElement(PassContext *context, Attributes) {
 void GridElement(PassContext *context, Attributes) {
     Table *table = CurrentTable(CurrentBlock(context));
     if (!table) return;
-    Replace(table->tblGrid, ReleaseGrid);
+    ReplaceRecord(table->tblGrid, ReleaseGrid);
     Count(context, 1);
 }
 
@@ -161,21 +143,21 @@ void CellElement(PassContext *context, Attributes) {
 void CellPropertiesElement(PassContext *context, Attributes) {
     TableCell *cell = CurrentCell(CurrentBlock(context));
     if (!cell) return;
-    Replace(cell->tcPr, ReleaseCellProperties);
+    ReplaceRecord(cell->tcPr, ReleaseCellProperties);
     Count(context, 1);
 }
 
 void CellWidthElement(PassContext *context, Attributes) {
     CellProperties *tcPr = CurrentCellProperties(context);
     if (!tcPr) return;
-    Replace(tcPr->tcW, ReleaseCellWidth);
+    ReplaceRecord(tcPr->tcW, ReleaseCellWidth);
     Count(context, 1);
 }
 
 void ShadingElement(PassContext *context, Attributes) {
     CellProperties *tcPr = CurrentCellProperties(context);
     if (!tcPr) return;
-    Replace(tcPr->shd, ReleaseShading);
+    ReplaceRecord(tcPr->shd, ReleaseShading);
     Count(context, 1);
 }
 
@@ -191,7 +173,7 @@ void CellParagraphElement(PassContext *context, Attributes) {
 void CellParagraphProperties(PassContext *context, Attributes) {
     Paragraph *paragraph = CurrentCellParagraph(CurrentBlock(context));
     if (!paragraph) return;
-    Replace(paragraph->pPr, ReleaseParagraphProperties);
+    ReplaceRecord(paragraph->pPr, ReleaseParagraphProperties);
     Count(context, 1);
 }
 
@@ -215,7 +197,7 @@ void CellRunElement(PassContext *context, Attributes) {
 void CellRunProperties(PassContext *context, Attributes) {
     Run *run = CurrentCellRun(CurrentBlock(context));
     if (!run) return;
-    Replace(run->rPr, ReleaseRunProperties);
+    ReplaceRecord(run->rPr, ReleaseRunProperties);
     Count(context, 1);
 }
 
@@ -277,6 +259,15 @@ void ReleaseTable(Table *table) {
         row = nextRow;
     }
     std::free(table);
+}
+
+void ReleaseCellMargins(CellMargins *margins) {
+    if (!margins) return;
+    std::free(margins->topType);
+    std::free(margins->leftType);
+    std::free(margins->bottomType);
+    std::free(margins->rightType);
+    std::free(margins);
 }
 
 void ReleaseTableProperties(TableProperties *properties) {

@@ -8,6 +8,7 @@ namespace word2 {
 
 void ReleaseTable(Table *table);
 void ReleaseTableProperties(TableProperties *properties);
+void ReleaseCellMargins(CellMargins *margins);
 
 }  // namespace word2
 

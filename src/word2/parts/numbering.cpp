@@ -1,0 +1,242 @@
+// The numbering definitions part: a table of (parent, element) rows read into
+// abstract definitions with their levels and the numbering instances.
+#include "numbering.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "../attributes.h"
+#include "../body/paragraph.h"
+#include "../package/element_stack.h"
+#include "../package/package.h"
+#include "../records.h"
+
+namespace word2 {
+
+namespace {
+
+const char *const RootName = "w:numbering";
+
+bool Is(const char *name, const char *expected) { return name && std::strcmp(name, expected) == 0; }
+
+const char *NameOf(const ElementFrame *frame) { return frame ? frame->name : nullptr; }
+
+// The element being started and the frame of the element that encloses it.
+struct Place {
+    const ElementFrame *parent;
+    Attributes attrs;
+};
+
+// ---- records the rows store into; null when an earlier row made none ----
+
+AbstractNumbering *LastDefinition(NumberingPart *numbering) { return numbering->lastAbstractNum; }
+
+NumberingLevel *LastLevel(NumberingPart *numbering) {
+    AbstractNumbering *definition = LastDefinition(numbering);
+    return definition ? definition->lastLevel : nullptr;
+}
+
+ParagraphProperties *LevelProperties(NumberingPart *numbering) {
+    NumberingLevel *level = LastLevel(numbering);
+    return level ? level->pPr : nullptr;
+}
+
+Tabs *LevelTabs(NumberingPart *numbering) {
+    ParagraphProperties *pPr = LevelProperties(numbering);
+    return pPr ? pPr->tabs : nullptr;
+}
+
+// ---- displaced records: a repeated element's new record takes the slot ----
+
+// "first": sets the slot to the attribute's number when it is there.
+void FirstNumber(Attributes attrs, const char *name, int32_t &slot) {
+    if (const char *value = FirstAttribute(attrs, name)) slot = ParseInt32(value);
+}
+
+// "first": replaces the slot with a copy of the attribute when it is there.
+void FirstCopy(Attributes attrs, const char *name, char *&slot) {
+    if (const char *value = FirstAttribute(attrs, name)) ReplaceString(slot, value);
+}
+
+// ---- conditions ----
+
+// A level override inside an instance ("w:num"/"w:lvlOverride"/"w:lvl") has a
+// level element of its own that is not one of the abstract definition's levels;
+// its properties must not rewrite the last level read. A level's properties lie
+// at most three elements below its "w:lvl" (w:lvl/w:pPr/w:tabs/w:tab), so the
+// nearest level element is looked for that far up, which keeps each start O(1).
+bool NotInLevelOverride(const Place &at) {
+    const ElementFrame *frame = at.parent;
+    for (int steps = 0; frame && steps < 3; ++steps, frame = frame->parent)
+        if (Is(frame->name, "w:lvl")) return Is(NameOf(frame->parent), "w:abstractNum");
+    return true;
+}
+
+// ---- actions, one per row ----
+
+void StartDefinition(NumberingPart *numbering, const Place &at) {
+    AbstractNumbering *definition = NewRecord<AbstractNumbering>();
+    AppendCounted(numbering->firstAbstractNum, numbering->lastAbstractNum, numbering->abstractNumCount, definition);
+    FirstNumber(at.attrs, "w:abstractNumId", definition->abstractNumId);
+}
+
+void MultiLevelType(NumberingPart *numbering, const Place &at) {
+    if (AbstractNumbering *definition = LastDefinition(numbering))
+        FirstCopy(at.attrs, "w:val", definition->multiLevelType);
+}
+
+void StartLevel(NumberingPart *numbering, const Place &at) {
+    AbstractNumbering *definition = LastDefinition(numbering);
+    if (!definition) return;
+    NumberingLevel *level = NewRecord<NumberingLevel>();
+    AppendCounted(definition->firstLevel, definition->lastLevel, definition->levelCount, level);
+    FirstNumber(at.attrs, "w:ilvl", level->ilvl);
+}
+
+void LevelStart(NumberingPart *numbering, const Place &at) {
+    if (NumberingLevel *level = LastLevel(numbering)) FirstNumber(at.attrs, "w:val", level->start);
+}
+
+void LevelFormat(NumberingPart *numbering, const Place &at) {
+    if (NumberingLevel *level = LastLevel(numbering)) FirstCopy(at.attrs, "w:val", level->numFmt);
+}
+
+void LevelText(NumberingPart *numbering, const Place &at) {
+    if (NumberingLevel *level = LastLevel(numbering)) FirstCopy(at.attrs, "w:val", level->lvlText);
+}
+
+void LevelJustification(NumberingPart *numbering, const Place &at) {
+    if (NumberingLevel *level = LastLevel(numbering)) FirstCopy(at.attrs, "w:val", level->lvlJc);
+}
+
+void LevelParagraphProperties(NumberingPart *numbering, const Place &) {
+    if (NumberingLevel *level = LastLevel(numbering)) ReplaceRecord(level->pPr, ReleaseParagraphProperties);
+}
+
+void LevelTabStops(NumberingPart *numbering, const Place &) {
+    if (ParagraphProperties *pPr = LevelProperties(numbering)) ReplaceRecord(pPr->tabs, ReleaseTabs);
+}
+
+// A level keeps one tab stop: each "w:tab" replaces the one before it.
+void LevelTabStop(NumberingPart *numbering, const Place &at) {
+    Tabs *tabs = LevelTabs(numbering);
+    if (!tabs) return;
+    TabStop *tab = ReplaceRecord(tabs->tab, ReleaseTabStop);
+    EveryAttribute(at.attrs, "w:val", [&](const char *value) { ReplaceString(tab->val, value); });
+    EveryAttribute(at.attrs, "w:pos", [&](const char *value) { ReplaceString(tab->pos, value); });
+}
+
+// Only the left (or start) indent is kept, whichever of the two comes first.
+void LevelIndent(NumberingPart *numbering, const Place &at) {
+    ParagraphProperties *pPr = LevelProperties(numbering);
+    if (!pPr) return;
+    Indent *ind = ReplaceRecord(pPr->ind, FreeRecord);
+    const char *value = nullptr;
+    switch (FirstOfTwo(at.attrs, "w:left", "w:start", &value)) {
+        case 0: ind->left = ParseInt32(value); break;
+        case 1: ind->start = ParseInt32(value); break;
+        default: break;
+    }
+}
+
+void StartInstance(NumberingPart *numbering, const Place &at) {
+    NumberingInstance *instance = NewRecord<NumberingInstance>();
+    AppendCounted(numbering->firstNum, numbering->lastNum, numbering->numCount, instance);
+    FirstNumber(at.attrs, "w:numId", instance->numId);
+}
+
+void InstanceDefinition(NumberingPart *numbering, const Place &at) {
+    if (NumberingInstance *instance = numbering->lastNum) FirstNumber(at.attrs, "w:val", instance->abstractNumId);
+}
+
+// ---- the rows, in the order the part's elements are matched ----
+
+struct Row {
+    const char *parent;
+    const char *element;
+    bool (*condition)(const Place &);  // null: always
+    void (*action)(NumberingPart *, const Place &);
+};
+
+const Row Rows[] = {
+    {"w:numbering", "w:abstractNum", nullptr, StartDefinition},
+    {"w:abstractNum", "w:multiLevelType", nullptr, MultiLevelType},
+    {"w:abstractNum", "w:lvl", nullptr, StartLevel},
+    {"w:lvl", "w:start", NotInLevelOverride, LevelStart},
+    {"w:lvl", "w:numFmt", NotInLevelOverride, LevelFormat},
+    {"w:lvl", "w:lvlText", NotInLevelOverride, LevelText},
+    {"w:lvl", "w:lvlJc", NotInLevelOverride, LevelJustification},
+    {"w:lvl", "w:pPr", NotInLevelOverride, LevelParagraphProperties},
+    {"w:pPr", "w:tabs", NotInLevelOverride, LevelTabStops},
+    {"w:tabs", "w:tab", NotInLevelOverride, LevelTabStop},
+    {"w:pPr", "w:ind", NotInLevelOverride, LevelIndent},
+    {"w:numbering", "w:num", nullptr, StartInstance},
+    {"w:num", "w:abstractNumId", nullptr, InstanceDefinition},
+};
+
+}  // namespace
+
+void NumberingStartElement(void *data, const char *name, const char **attrs) {
+    auto *context = static_cast<PassContext *>(data);
+    ElementFrame *frame = PushFrame(context, name, RootName);
+    if (NameIs(name, RootName)) return;
+    // An element without an enclosing frame (the root of a part whose root is
+    // not "w:numbering") has no row to match.
+    const ElementFrame *parent = frame->parent;
+    auto *numbering = static_cast<NumberingPart *>(context->targetRecord);
+    if (!parent || !numbering) return;
+    const Place at{parent, attrs};
+    for (const Row &row : Rows) {
+        if (!NameIs(parent->name, row.parent) || !NameIs(name, row.element)) continue;
+        if (!row.condition || row.condition(at)) row.action(numbering, at);
+        return;
+    }
+}
+
+void NumberingEndElement(void *data, const char *name) { PopFrame(static_cast<PassContext *>(data), name); }
+
+int32_t ReadNumbering(Word2Process *process, int32_t /*fileIndex*/, NumberingPart *numbering) {
+    if (!numbering || !numbering->path) return ResultPartMissing;
+    PassContext context{};
+    context.targetRecord = numbering;
+    return StreamPart(process, numbering->path, &context, NumberingStartElement, NumberingEndElement, nullptr);
+}
+
+AbstractNumbering *FindAbstractNumbering(NumberingPart *numbering, int32_t numId) {
+    if (!numbering) return nullptr;
+    NumberingInstance *instance = numbering->firstNum;
+    while (instance && instance->numId != numId) instance = instance->next;
+    if (!instance) return nullptr;
+    for (AbstractNumbering *definition = numbering->firstAbstractNum; definition; definition = definition->next)
+        if (definition->abstractNumId == instance->abstractNumId) return definition;
+    return nullptr;
+}
+
+void ReleaseNumberingPart(NumberingPart *numbering) {
+    if (!numbering) return;
+    std::free(numbering->path);
+    for (AbstractNumbering *definition = numbering->firstAbstractNum; definition;) {
+        AbstractNumbering *nextDefinition = definition->next;
+        std::free(definition->multiLevelType);
+        for (NumberingLevel *level = definition->firstLevel; level;) {
+            NumberingLevel *nextLevel = level->next;
+            std::free(level->numFmt);
+            std::free(level->reserved);
+            std::free(level->lvlText);
+            std::free(level->lvlJc);
+            ReleaseParagraphProperties(level->pPr);
+            std::free(level);
+            level = nextLevel;
+        }
+        std::free(definition);
+        definition = nextDefinition;
+    }
+    for (NumberingInstance *instance = numbering->firstNum; instance;) {
+        NumberingInstance *nextInstance = instance->next;
+        std::free(instance);
+        instance = nextInstance;
+    }
+    std::free(numbering);
+}
+
+}  // namespace word2
