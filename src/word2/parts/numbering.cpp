@@ -46,8 +46,6 @@ Tabs *LevelTabs(NumberingPart *numbering) {
     return pPr ? pPr->tabs : nullptr;
 }
 
-// ---- displaced records: a repeated element's new record takes the slot ----
-
 // "first": sets the slot to the attribute's number when it is there.
 void FirstNumber(Attributes attrs, const char *name, int32_t &slot) {
     if (const char *value = FirstAttribute(attrs, name)) slot = ParseInt32(value);
