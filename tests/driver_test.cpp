@@ -1,0 +1,629 @@
+// The conversion driver through the public operation table, as a host runs
+// it: the order of progress steps, polls and document callbacks, the result
+// codes and the host's own stop values, the output folders, GetOutputPath, and
+// the lifetime of the records after Convert.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "docx_builder.h"
+#include "host.h"
+#include "word2_process.h"
+
+namespace {
+
+using fixtures::Conversion;
+using fixtures::Docx;
+using fixtures::Entry;
+using fixtures::Host;
+using fixtures::Rel;
+using fixtures::Relationships;
+using fixtures::TempDir;
+using Events = std::vector<std::string>;
+
+std::string Str(const char *text) { return text ? text : "<null>"; }
+
+bool IsFolder(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Two paragraphs and one image relationship, without numbering or styles.
+Docx GoodDocx() {
+    Docx docx;
+    docx.body = "<w:p><w:r><w:t>one</w:t></w:r></w:p><w:p><w:r><w:t>two</w:t></w:r></w:p>";
+    docx.documentRels = Rel("rIdImg", "image", "media/image1.png");
+    docx.extra = {{"word/media/image1.png", "\x89PNG image bytes", true}};
+    return docx;
+}
+
+// What the host sees for GoodDocx at queue position i.
+Events GoodEvents(int i) {
+    std::string s = "step " + std::to_string(i) + " ";
+    return {s + "1", s + "2", s + "3", s + "4", s + "5", "poll", s + "6", "poll", s + "7",
+            "begin", "poll", "block", "block", "end", s + "8", s + "9"};
+}
+
+Events Concat(Events a, const Events &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Events WithoutPolls(const Events &events) {
+    Events out;
+    for (const std::string &e : events)
+        if (e != "poll") out.push_back(e);
+    return out;
+}
+
+Events Steps(int i, int from, int to) {
+    Events out;
+    for (int s = from; s <= to; ++s) out.push_back("step " + std::to_string(i) + " " + std::to_string(s));
+    return out;
+}
+
+char *OutputPath(Word2Service *service, const char *relative) { return service->GetOutputPath(service, relative); }
+
+std::string TakeString(char *text) {
+    std::string s = Str(text);
+    std::free(text);
+    return s;
+}
+
+// Runs a conversion with its standard error captured.
+struct Captured {
+    std::unique_ptr<Conversion> conversion;
+    std::string errors;
+    Captured(const std::vector<std::string> &files, const std::string &root, Host &host) {
+        testing::internal::CaptureStderr();
+        conversion.reset(new Conversion(files, root, host));
+        errors = testing::internal::GetCapturedStderr();
+    }
+    int32_t result() const { return conversion->result(); }
+    Word2Service *service() const { return conversion->service(); }
+};
+
+TEST(Convert, OneGoodDocumentGivesTheFullSequence) {
+    TempDir dir;
+    GoodDocx().Write(dir / "in.docx");
+    Host host;
+    Captured c({dir / "in.docx"}, dir / "", host);
+    EXPECT_EQ(c.result(), ResultOk);
+    EXPECT_EQ(host.events, GoodEvents(0));
+    EXPECT_EQ(c.errors, "");
+    // Without numbering and styles parts, steps 4 and 5 are still reported and the view has none.
+    EXPECT_EQ(host.beginView.numberingPart, nullptr);
+    EXPECT_EQ(host.beginView.stylesPart, nullptr);
+    EXPECT_EQ(fixtures::ListFiles(dir / "in"), Events{"word/media/image1.png"});
+    EXPECT_EQ(c.service()->process->package, nullptr) << "the package is closed";
+}
+
+TEST(Convert, TheSecondDocumentsEventsFollowTheFirsts) {
+    TempDir dir;
+    GoodDocx().Write(dir / "a.docx");
+    GoodDocx().Write(dir / "b.docx");
+    Host host;
+    Captured c({dir / "a.docx", dir / "b.docx", dir / "a.docx"}, dir / "", host);
+    EXPECT_EQ(c.result(), ResultOk);
+    // A file queued twice is converted twice.
+    EXPECT_EQ(host.events, Concat(Concat(GoodEvents(0), GoodEvents(1)), GoodEvents(2)));
+    EXPECT_EQ(c.service()->process->packageRelationships.size(), 3u);
+    EXPECT_EQ(c.service()->process->currentDocument, 2);
+}
+
+TEST(Convert, ANonexistentFileIsReportedAndStopsTheConversion) {
+    TempDir dir;
+    GoodDocx().Write(dir / "good.docx");
+    Host host;
+    std::string missing = dir / "missing file.docx";
+    Captured c({missing, dir / "good.docx"}, dir / "", host);
+    EXPECT_EQ(c.result(), ResultPackageNotOpened);
+    EXPECT_EQ(c.errors, "Cannot open " + missing + "\n");
+    EXPECT_EQ(host.events, Events{"step 0 1"});
+    EXPECT_TRUE(IsFolder(dir / "missing file")) << "its folder is made before the package is opened";
+    EXPECT_FALSE(fixtures::FileExists(dir / "good")) << "the next document is not begun";
+    EXPECT_TRUE(c.service()->process->packageRelationships.empty()) << "no handle without a package";
+}
+
+TEST(Convert, AFailingSecondDocumentKeepsTheFirstsWork) {
+    TempDir dir;
+    GoodDocx().Write(dir / "good.docx");
+    fixtures::WriteZip(dir / "nomain.docx", {{"_rels/.rels", Relationships("")}});
+    GoodDocx().Write(dir / "third.docx");
+    Host host;
+    Captured c({dir / "good.docx", dir / "nomain.docx", dir / "third.docx"}, dir / "", host);
+    EXPECT_EQ(c.result(), ResultNoMainPart);
+    EXPECT_EQ(host.events, Concat(GoodEvents(0), Steps(1, 1, 2)));
+    EXPECT_EQ(fixtures::ListFiles(dir / "good"), Events{"word/media/image1.png"});
+    EXPECT_TRUE(IsFolder(dir / "nomain"));
+    EXPECT_FALSE(fixtures::FileExists(dir / "third"));
+}
+
+TEST(Convert, AFileThatIsNotAPackageCannotBeOpened) {
+    TempDir dir;
+    {
+        std::FILE *f = std::fopen((dir / "text.docx").c_str(), "wb");
+        std::fputs("plain text, not a ZIP archive", f);
+        std::fclose(f);
+    }
+    Host host;
+    Captured c({dir / "text.docx"}, dir / "", host);
+    EXPECT_EQ(c.result(), ResultPackageNotOpened);
+    EXPECT_EQ(c.errors, "Cannot open " + (dir / "text.docx") + "\n");
+    EXPECT_EQ(host.events, Events{"step 0 1"});
+}
+
+struct BrokenCase {
+    const char *name;
+    std::vector<Entry> entries;
+    int32_t result;
+    Events events;        // without polls
+    std::string message;  // the tail of what goes to standard error; empty: nothing
+};
+
+std::vector<Entry> GoodEntriesWith(const std::string &name, const std::string *data) {
+    Docx docx = GoodDocx();
+    docx.styles = std::string("<w:styles ") + fixtures::WordNamespaces + "/>";
+    docx.numbering = std::string("<w:numbering ") + fixtures::WordNamespaces + "/>";
+    std::vector<Entry> entries, all = docx.Entries();
+    for (Entry &e : all) {
+        if (e.name != name)
+            entries.push_back(e);
+        else if (data)
+            entries.push_back({name, *data});
+    }
+    return entries;
+}
+
+TEST(Convert, TheThreeMainPartsStopTheDocumentAndTheDefinitionPartsDoNot) {
+    const std::string malformed = "<Relationships><Relationship></Relationships>";
+    const std::string noMain = Relationships(Rel("rId1", "styles", "word/document.xml"));
+    const Events all = WithoutPolls(GoodEvents(0));
+    const BrokenCase cases[] = {
+        {"no package relationships", GoodEntriesWith("_rels/.rels", nullptr), ResultPartMissing, Steps(0, 1, 1), ""},
+        {"malformed package relationships", GoodEntriesWith("_rels/.rels", &malformed), ResultXmlError,
+         Steps(0, 1, 1), "mismatched tag at line 1 ->_rels/.rels\n"},
+        {"no main part named", GoodEntriesWith("_rels/.rels", &noMain), ResultNoMainPart, Steps(0, 1, 2), ""},
+        {"no main part's relationships", GoodEntriesWith("word/_rels/document.xml.rels", nullptr),
+         ResultPartMissing, Steps(0, 1, 2), ""},
+        {"malformed main part's relationships", GoodEntriesWith("word/_rels/document.xml.rels", &malformed),
+         ResultXmlError, Steps(0, 1, 2), "mismatched tag at line 1 ->word/_rels/document.xml.rels\n"},
+        // The section pre-pass is the first to read the main part.
+        {"no main part", GoodEntriesWith("word/document.xml", nullptr), ResultPartMissing, Steps(0, 1, 5), ""},
+        {"malformed main part", GoodEntriesWith("word/document.xml", &malformed), ResultXmlError, Steps(0, 1, 5),
+         "mismatched tag at line 1 ->word/document.xml\n"},
+        {"no numbering part", GoodEntriesWith("word/numbering.xml", nullptr), ResultOk, all, ""},
+        {"malformed numbering part", GoodEntriesWith("word/numbering.xml", &malformed), ResultOk, all,
+         "mismatched tag at line 1 ->word/numbering.xml\n"},
+        {"no styles part", GoodEntriesWith("word/styles.xml", nullptr), ResultOk, all, ""},
+        {"malformed styles part", GoodEntriesWith("word/styles.xml", &malformed), ResultOk, all,
+         "mismatched tag at line 1 ->word/styles.xml\n"},
+    };
+    for (const BrokenCase &t : cases) {
+        TempDir dir;
+        fixtures::WriteZip(dir / "in.docx", t.entries);
+        Host host;
+        Captured c({dir / "in.docx"}, dir / "", host);
+        EXPECT_EQ(c.result(), t.result) << t.name;
+        EXPECT_EQ(WithoutPolls(host.events), t.events) << t.name;
+        EXPECT_EQ(c.errors, t.message) << t.name;
+        EXPECT_EQ(c.service()->process->package, nullptr) << t.name;
+        EXPECT_EQ(c.service()->process->packageRelationships.size(), 1u) << t.name;
+    }
+}
+
+struct StopCase {
+    int32_t step;
+    int32_t answer;
+};
+
+// A non-zero answer at a report of steps 2 to 8 stops the document with that
+// very value; the steps after it are not reported.
+TEST(Convert, AReportAnswerStopsWithTheHostsValue) {
+    const StopCase cases[] = {{2, 1}, {3, 5}, {4, -1}, {5, 7}, {6, 42}, {7, 3}, {8, 1000}};
+    for (const StopCase &t : cases) {
+        TempDir dir;
+        GoodDocx().Write(dir / "in.docx");
+        GoodDocx().Write(dir / "next.docx");
+        Host host;
+        host.answerReport = [&](int32_t, int32_t step) { return step == t.step ? t.answer : 0; };
+        Captured c({dir / "in.docx", dir / "next.docx"}, dir / "", host);
+        EXPECT_EQ(c.result(), t.answer) << "step " << t.step;
+        Events expected = WithoutPolls(GoodEvents(0));
+        expected.erase(std::find(expected.begin(), expected.end(), "step 0 " + std::to_string(t.step)) + 1,
+                       expected.end());
+        EXPECT_EQ(WithoutPolls(host.events), expected) << "step " << t.step;
+        // Images are copied after step 6 and before step 7.
+        EXPECT_EQ(fixtures::ListFiles(dir / "in").size(), t.step >= 7 ? 1u : 0u) << "step " << t.step;
+        EXPECT_EQ(c.service()->process->package, nullptr) << "step " << t.step;
+        EXPECT_FALSE(fixtures::FileExists(dir / "next"));
+        EXPECT_EQ(c.errors, "");
+    }
+}
+
+TEST(Convert, AnswersAtTheFirstAndLastStepsAreIgnored) {
+    TempDir dir;
+    GoodDocx().Write(dir / "a.docx");
+    GoodDocx().Write(dir / "b.docx");
+    Host host;
+    host.answerReport = [](int32_t, int32_t step) { return step == 1 || step == 9 ? 9 : 0; };
+    Captured c({dir / "a.docx", dir / "b.docx"}, dir / "", host);
+    EXPECT_EQ(c.result(), ResultOk);
+    EXPECT_EQ(host.events, Concat(GoodEvents(0), GoodEvents(1)));
+}
+
+TEST(Convert, ANonZeroPollInTheSectionPrePassCancelsBeforeAnyImage) {
+    TempDir dir;
+    GoodDocx().Write(dir / "a.docx");
+    GoodDocx().Write(dir / "b.docx");
+    Host host;
+    host.answerPoll = [] { return 3; };
+    Captured c({dir / "a.docx", dir / "b.docx"}, dir / "", host);
+    EXPECT_EQ(c.result(), ResultCancelled) << "a stop at a pass's poll is always 1";
+    EXPECT_EQ(host.events, Concat(Steps(0, 1, 5), Events{"poll"}));
+    EXPECT_TRUE(fixtures::ListFiles(dir / "a").empty());
+    EXPECT_FALSE(fixtures::FileExists(dir / "b"));
+    EXPECT_EQ(c.service()->process->package, nullptr);
+}
+
+TEST(Convert, ANonZeroPollOfTheImageLoopStopsWithTheHostsValue) {
+    TempDir dir;
+    GoodDocx().Write(dir / "in.docx");
+    Host host;
+    host.answerPoll = [&] { return host.polls == 2 ? 77 : 0; };
+    Captured c({dir / "in.docx"}, dir / "", host);
+    EXPECT_EQ(c.result(), 77);
+    EXPECT_EQ(host.events, Concat(Steps(0, 1, 5), Events{"poll", "step 0 6", "poll"}));
+    EXPECT_TRUE(fixtures::ListFiles(dir / "in").empty()) << "the poll comes before the image";
+}
+
+TEST(Convert, ANonZeroPollInTheBodyPassStillEndsTheDocument) {
+    TempDir dir;
+    GoodDocx().Write(dir / "in.docx");
+    Host host;
+    host.answerPoll = [&] { return host.polls == 3 ? 1 : 0; };
+    Captured c({dir / "in.docx"}, dir / "", host);
+    EXPECT_EQ(c.result(), ResultCancelled);
+    EXPECT_EQ(host.events, Concat(Steps(0, 1, 5), Events{"poll", "step 0 6", "poll", "step 0 7", "begin", "poll",
+                                                          "end"}));
+    EXPECT_EQ(fixtures::ListFiles(dir / "in"), Events{"word/media/image1.png"});
+}
+
+TEST(Convert, AnEmptyQueueReportsNothingAndMakesNoFolder) {
+    TempDir dir;
+    Host host;
+    Captured c({}, dir / "out", host);
+    EXPECT_EQ(c.result(), ResultOk);
+    EXPECT_TRUE(host.events.empty());
+    EXPECT_EQ(c.errors, "");
+    EXPECT_FALSE(fixtures::FileExists(dir / "out"));
+    EXPECT_EQ(c.service()->process->outputRoot, dir / "out/") << "the root still gains its \"/\"";
+    EXPECT_EQ(OutputPath(c.service(), "x"), nullptr) << "no document has begun";
+}
+
+TEST(Convert, TheOutputRootGetsOneSlash) {
+    TempDir dir;
+    GoodDocx().Write(dir / "in.docx");
+    for (const std::string &root : {dir.path(), dir / ""}) {
+        Host host;
+        Captured c({dir / "in.docx"}, root, host);
+        EXPECT_EQ(c.result(), ResultOk) << root;
+        EXPECT_EQ(c.service()->process->outputRoot, dir / "") << root;
+        EXPECT_EQ(TakeString(OutputPath(c.service(), "word/media/image1.png")), dir / "in/word/media/image1.png")
+            << root;
+    }
+    EXPECT_TRUE(fixtures::FileExists(dir / "in/word/media/image1.png"));
+}
+
+TEST(Convert, AMissingOutputRootIsNotCreated) {
+    // Only the document's own folder is made; under a missing root it cannot
+    // be, and the conversion goes on without its images.
+    TempDir dir;
+    GoodDocx().Write(dir / "in.docx");
+    Host host;
+    Captured c({dir / "in.docx"}, dir / "missing/root", host);
+    EXPECT_EQ(c.result(), ResultOk);
+    EXPECT_EQ(host.events, GoodEvents(0));
+    EXPECT_EQ(host.blocks.size(), 2u);
+    EXPECT_FALSE(fixtures::FileExists(dir / "missing"));
+}
+
+// Restores the current folder when the test ends, however it ends.
+class InFolder {
+public:
+    explicit InFolder(const std::string &folder) {
+        char *cwd = getcwd(nullptr, 0);
+        saved_ = cwd ? cwd : "/";
+        std::free(cwd);
+        ok_ = chdir(folder.c_str()) == 0;
+    }
+    ~InFolder() {
+        if (chdir(saved_.c_str()) != 0) std::abort();
+    }
+    bool ok() const { return ok_; }
+
+private:
+    std::string saved_;
+    bool ok_;
+};
+
+TEST(Convert, AnEmptyRootPutsTheFoldersInTheCurrentFolder) {
+    TempDir input, work;
+    GoodDocx().Write(input / "in.docx");
+    InFolder here(work.path());
+    ASSERT_TRUE(here.ok());
+    Host host;
+    Captured c({input / "in.docx", input / ".docx"}, "", host);
+    EXPECT_EQ(c.result(), ResultPackageNotOpened);  // ".docx" does not exist
+    EXPECT_EQ(c.service()->process->outputRoot, "");
+    EXPECT_EQ(c.service()->process->outputFolders, (Events{"in/", "./"}));
+    EXPECT_TRUE(fixtures::FileExists(work / "in/word/media/image1.png"));
+    // The document named ".docx" has an empty stem: its folder is the current one, not "/".
+    EXPECT_EQ(TakeString(OutputPath(c.service(), "word/x.png")), "./word/x.png");
+}
+
+struct StemCase {
+    const char *file;  // below the input folder
+    const char *folder;
+};
+
+// The folder of each document is the root, the file name without its
+// extension and trailing blanks, and "/"; the files need not exist.
+TEST(Convert, TheOutputFolderIsNamedAfterTheFile) {
+    const StemCase cases[] = {
+        {"report.docx", "report"},
+        {"My Doc \t .docx", "My Doc"},
+        {" lead.docx", " lead"},
+        {"archive.tar.docx", "archive.tar"},
+        {"noextension", "noextension"},
+        {"tabs\t\t", "tabs"},
+        {"a.b/report", "report"},            // a dot in a folder name is not an extension
+        {"sub/deeper/name.docx", "name"},
+        {"back\\slash.docx", "back\\slash"}, // only "/" separates folders
+        {"trailing.", "trailing"},
+        {"...docx", "__"},                   // ".." would name the root's parent
+        {".. \t.docx", "__"},
+        {"...", "__"},
+        {"..docx", "."},
+        {".docx", ""},
+        {"\xE6\x96\x87\xE6\xA1\xA3.docx", "\xE6\x96\x87\xE6\xA1\xA3"},
+    };
+    for (const StemCase &t : cases) {
+        TempDir input, out;
+        Host host;
+        Captured c({input / t.file}, out.path(), host);
+        EXPECT_EQ(c.result(), ResultPackageNotOpened) << t.file;
+        std::string folder = out / (std::string(t.folder) + "/");
+        EXPECT_EQ(c.service()->process->outputFolders, Events{folder}) << t.file;
+        EXPECT_TRUE(IsFolder(folder)) << t.file;
+        EXPECT_EQ(TakeString(OutputPath(c.service(), "x")), folder + "x") << t.file;
+    }
+    // A queued path without "/" and without ".": the whole path is the stem.
+    TempDir out;
+    Host host;
+    Captured c({"just-a-name"}, out.path(), host);
+    EXPECT_EQ(c.service()->process->outputFolders, Events{out / "just-a-name/"});
+    EXPECT_TRUE(IsFolder(out / "just-a-name"));
+}
+
+TEST(Convert, DocumentsWithTheSameStemShareTheirFolder) {
+    TempDir dir;
+    ASSERT_EQ(mkdir((dir / "a").c_str(), 0777), 0);
+    ASSERT_EQ(mkdir((dir / "b").c_str(), 0777), 0);
+    GoodDocx().Write(dir / "a/doc.docx");
+    Docx second = GoodDocx();
+    second.extra = {{"word/media/image1.png", "other bytes", true}};
+    second.Write(dir / "b/doc.docx");
+    TempDir out;
+    Host host;
+    Captured c({dir / "a/doc.docx", dir / "b/doc.docx"}, out.path(), host);
+    EXPECT_EQ(c.result(), ResultOk);
+    EXPECT_EQ(host.events, Concat(GoodEvents(0), GoodEvents(1)));
+    EXPECT_EQ(c.service()->process->outputFolders, (Events{out / "doc/", out / "doc/"}));
+    EXPECT_EQ(fixtures::ListFiles(out.path()), Events{"doc/word/media/image1.png"});
+    // The second document's image is already there and is not written again.
+    EXPECT_EQ(fixtures::ReadFile(out / "doc/word/media/image1.png"), "\x89PNG image bytes");
+}
+
+// A host written against the bare table, for what the recording host does not
+// show: the exact arguments of the callbacks and calls made from inside them.
+struct RawHost {
+    Word2Service *service = nullptr;
+    std::vector<std::string> calls;
+    std::vector<std::string> outputPaths;  // GetOutputPath during OnBeginDocument
+    std::string addDuring;                 // queued from inside OnBeginDocument when set
+};
+thread_local RawHost *rawHost = nullptr;
+
+int32_t RawDocument(const char *what, const DocumentView *view, void *data) {
+    RawHost *host = rawHost;
+    host->calls.push_back(std::string(what) + (data == host ? " data" : " other") + (view ? "" : " noview"));
+    return 99;  // ignored
+}
+
+int32_t RawBegin(const DocumentView *view, void *data) {
+    RawHost *host = rawHost;
+    host->outputPaths.push_back(TakeString(OutputPath(host->service, "word/media/image1.png")));
+    host->outputPaths.push_back(TakeString(OutputPath(host->service, "/word/media/image1.png")));
+    if (!host->addDuring.empty()) {
+        host->service->AddFile(host->service, host->addDuring.c_str());
+        host->addDuring.clear();
+    }
+    return RawDocument("begin", view, data);
+}
+int32_t RawBlock(const DocumentView *view, void *data) { return RawDocument("block", view, data); }
+int32_t RawEnd(const DocumentView *view, void *data) { return RawDocument("end", view, data); }
+
+int32_t RawProgress(void *data, int32_t fileIndex, int32_t step, int32_t stepCount, int32_t last) {
+    RawHost *host = rawHost;
+    std::string who = data == nullptr ? "null" : data == &host->calls ? "progress" : "other";
+    host->calls.push_back("progress " + who + " " + std::to_string(fileIndex) + " " + std::to_string(step) + " " +
+                          std::to_string(stepCount) + " " + std::to_string(last));
+    return 0;
+}
+
+int32_t RawConvert(RawHost &host, const std::vector<std::string> &files, const std::string &root) {
+    host.service = CreateWord2Service();
+    for (const std::string &f : files) host.service->AddFile(host.service, f.c_str());
+    rawHost = &host;
+    int32_t result = host.service->Convert(host.service, root.c_str(), RawBegin, RawBlock, RawEnd, &host,
+                                           RawProgress, &host.calls);
+    rawHost = nullptr;
+    return result;
+}
+
+TEST(Convert, CallbacksReceiveTheirDataWordsAndTheFixedArguments) {
+    TempDir dir;
+    GoodDocx().Write(dir / "in.docx");
+    RawHost host;
+    EXPECT_EQ(RawConvert(host, {dir / "in.docx"}, dir / ""), ResultOk);
+    const std::string p = "progress progress 0 ", poll = "progress null 0 0 0 0";
+    EXPECT_EQ(host.calls, (Events{p + "1 9 1", p + "2 9 1", p + "3 9 1", p + "4 9 1", p + "5 9 1", poll,
+                                  p + "6 9 1", poll, p + "7 9 1", "begin data", poll, "block data", "block data",
+                                  "end data", p + "8 9 1", p + "9 9 1"}));
+    FreeWord2Service(host.service);
+}
+
+TEST(Convert, GetOutputPathRefersToTheDocumentBeingConverted) {
+    TempDir dir;
+    GoodDocx().Write(dir / "first.docx");
+    GoodDocx().Write(dir / "second.docx");
+    TempDir out;
+    RawHost host;
+    EXPECT_EQ(RawConvert(host, {dir / "first.docx", dir / "second.docx"}, out.path()), ResultOk);
+    EXPECT_EQ(host.outputPaths, (Events{out / "first/word/media/image1.png", out / "first//word/media/image1.png",
+                                        out / "second/word/media/image1.png",
+                                        out / "second//word/media/image1.png"}));
+    // After Convert it still names the last document's folder.
+    char *a = OutputPath(host.service, "word/media/image1.png");
+    char *b = OutputPath(host.service, "word/media/image1.png");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b) << "each call gives a string of its own";
+    EXPECT_STREQ(a, b);
+    EXPECT_EQ(std::string(a), out / "second/word/media/image1.png");
+    EXPECT_EQ(fixtures::ReadFile(a), "\x89PNG image bytes");
+    std::free(a);
+    std::free(b);
+    EXPECT_EQ(TakeString(OutputPath(host.service, "")), out / "second/");
+    FreeWord2Service(host.service);
+}
+
+TEST(Convert, FilesQueuedDuringConvertAreNotConverted) {
+    TempDir dir;
+    GoodDocx().Write(dir / "in.docx");
+    RawHost host;
+    host.addDuring = dir / "in.docx";
+    EXPECT_EQ(RawConvert(host, {dir / "in.docx"}, dir / ""), ResultOk);
+    EXPECT_EQ(host.service->process->files.size(), 2u);
+    EXPECT_EQ(host.service->process->outputFolders.size(), 1u);
+    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "begin data"), 1);
+    FreeWord2Service(host.service);
+}
+
+TEST(Service, AddFileKeepsACopyOfThePath) {
+    TempDir dir;
+    GoodDocx().Write(dir / "in.docx");
+    Word2Service *service = CreateWord2Service();
+    std::string path = dir / "in.docx";
+    std::vector<char> buffer(path.begin(), path.end());
+    buffer.push_back('\0');
+    service->AddFile(service, buffer.data());
+    std::memset(buffer.data(), 'z', buffer.size() - 1);
+    EXPECT_EQ(service->process->files, Events{path});
+    FreeWord2Service(service);
+}
+
+TEST(Service, CreateAndFreeAlone) {
+    Word2Service *service = CreateWord2Service();
+    ASSERT_NE(service, nullptr);
+    EXPECT_NE(service->process, nullptr);
+    EXPECT_NE(service->AddFile, nullptr);
+    EXPECT_NE(service->Convert, nullptr);
+    EXPECT_NE(service->GetOutputPath, nullptr);
+    EXPECT_NE(service->GetDocumentPart, nullptr);
+    EXPECT_NE(service->FindRelationshipById, nullptr);
+    EXPECT_NE(service->GetInlineImageId, nullptr);
+    EXPECT_NE(service->GetStylesPart, nullptr);
+    EXPECT_NE(service->GetNumberingPart, nullptr);
+    EXPECT_NE(service->FindRelationshipByType, nullptr);
+    EXPECT_NE(service->FindStyleByName, nullptr);
+    EXPECT_NE(service->FindStyleById, nullptr);
+    EXPECT_NE(service->FindAbstractNumbering, nullptr);
+    EXPECT_EQ(OutputPath(service, "x"), nullptr) << "no document has begun";
+    FreeWord2Service(service);
+}
+
+TEST(Service, TwoServicesShareNothing) {
+    TempDir dir;
+    GoodDocx().Write(dir / "in.docx");
+    Word2Service *idle = CreateWord2Service();
+    Word2Service *busy = CreateWord2Service();
+    EXPECT_NE(idle->process, busy->process);
+    busy->AddFile(busy, (dir / "in.docx").c_str());
+    EXPECT_TRUE(idle->process->files.empty());
+    // The idle service queued nothing: its conversion reports nothing and
+    // leaves the other service's queue alone.
+    RawHost host;
+    host.service = idle;
+    rawHost = &host;
+    EXPECT_EQ(idle->Convert(idle, (dir / "").c_str(), RawBegin, RawBlock, RawEnd, &host, RawProgress, &host.calls),
+              ResultOk);
+    rawHost = nullptr;
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(busy->process->files.size(), 1u);
+    EXPECT_TRUE(busy->process->outputFolders.empty());
+    FreeWord2Service(busy);
+    FreeWord2Service(idle);
+}
+
+// Everything read for every document stays alive after Convert, whatever the
+// documents' results, and is released by FreeWord2Service (the sanitizer
+// build reports any record left behind).
+TEST(Service, LookupsStillWorkAfterConvertReturned) {
+    TempDir dir;
+    Docx docx = GoodDocx();
+    docx.styles = std::string("<w:styles ") + fixtures::WordNamespaces +
+                  "><w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/></w:style>"
+                  "</w:styles>";
+    docx.body = "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>title</w:t></w:r></w:p>";
+    docx.Write(dir / "styled.docx");
+    GoodDocx().Write(dir / "plain.docx");
+    const std::string malformedMain = "<w:document><w:body><w:p></w:body></w:document>";
+    fixtures::WriteZip(dir / "broken.docx", GoodEntriesWith("word/document.xml", &malformedMain));
+    Host host;
+    StylesPart *styles = nullptr;
+    host.inspectBegin = [&](const DocumentView *view) {
+        if (!styles) styles = view->stylesPart;
+    };
+    Captured c({dir / "styled.docx", dir / "plain.docx", dir / "broken.docx"}, dir / "", host);
+    EXPECT_EQ(c.result(), ResultXmlError);
+    Word2Service *s = c.service();
+    ASSERT_NE(styles, nullptr);
+    Style *heading = s->FindStyleById(styles, "Heading1");
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(s->FindStyleByName(styles, "heading 1"), heading);
+
+    std::vector<PackageHandle *> &handles = s->process->packageRelationships;
+    ASSERT_EQ(handles.size(), 3u);
+    for (PackageHandle *handle : handles) {
+        DocumentPart *part = s->GetDocumentPart(handle, nullptr);
+        ASSERT_NE(part, nullptr);
+        Relationship *image = s->FindRelationshipById(part, "rIdImg");
+        ASSERT_NE(image, nullptr);
+        EXPECT_STREQ(image->target, "media/image1.png");
+    }
+    EXPECT_EQ(s->GetStylesPart(s->GetDocumentPart(handles[0], nullptr), nullptr), styles);
+}
+
+}  // namespace

@@ -1,0 +1,303 @@
+// The element stack that the section, body, numbering and styles passes keep:
+// depths, parents and paths, the path length cap that keeps memory linear in
+// the nesting depth, and the release of frames left open by a stopped pass.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <expat.h>
+
+#include "docx_builder.h"
+#include "host.h"
+#include "package/element_stack.h"
+#include "package/pass_context.h"
+
+namespace {
+
+using word2::ElementFrame;
+using word2::MaxComparedPath;
+using word2::PassContext;
+
+std::string Str(const char *text) { return text ? text : "<null>"; }
+
+TEST(JoinPath, AllocatesTheThreeStringsJoined) {
+    char *joined = word2::JoinPath("w:document|w:body", "|", "w:p");
+    EXPECT_STREQ(joined, "w:document|w:body|w:p");
+    std::free(joined);
+    char *empty = word2::JoinPath("", "", "");
+    EXPECT_STREQ(empty, "");
+    std::free(empty);
+    char *noSeparator = word2::JoinPath("out/doc/", "", "word/media/a.png");
+    EXPECT_STREQ(noSeparator, "out/doc/word/media/a.png");
+    std::free(noSeparator);
+}
+
+// The stack must agree with itself: depths count down by one along the parent
+// links from the top to the root, and the context's depth is the top's.
+void ExpectStackWhole(const PassContext &context) {
+    int32_t expected = context.depth;
+    const ElementFrame *f = context.topFrame;
+    for (; f; f = f->parent) {
+        ASSERT_EQ(f->depth, expected);
+        --expected;
+    }
+    EXPECT_EQ(expected, 0);
+}
+
+TEST(PushFrameWithPath, BuildsPathsFromTheRootDown) {
+    PassContext context{};
+    ElementFrame *root = word2::PushFrame(&context, "w:document");
+    EXPECT_EQ(root->depth, 1);
+    EXPECT_STREQ(root->path, "w:document");
+    EXPECT_EQ(root->parent, nullptr);
+    ElementFrame *body = word2::PushFrame(&context, "w:body");
+    ElementFrame *p = word2::PushFrame(&context, "w:p");
+    EXPECT_EQ(p->depth, 3);
+    EXPECT_STREQ(p->name, "w:p");
+    EXPECT_STREQ(p->path, "w:document|w:body|w:p");
+    EXPECT_EQ(p->parent, body);
+    EXPECT_EQ(context.topFrame, p);
+    EXPECT_EQ(context.depth, 3);
+    ExpectStackWhole(context);
+
+    word2::PopFrame(&context, "w:p");
+    EXPECT_EQ(context.topFrame, body);
+    EXPECT_EQ(context.depth, 2);
+    // Another prefix for the same namespace stays in the path as written.
+    ElementFrame *other = word2::PushFrame(&context, "ns0:tbl");
+    EXPECT_STREQ(other->path, "w:document|w:body|ns0:tbl");
+    word2::PopFrame(&context, "ns0:tbl");
+    word2::PopFrame(&context, "w:body");
+    word2::PopFrame(&context, "w:document");
+    EXPECT_EQ(context.depth, 0);
+    EXPECT_EQ(context.topFrame, nullptr);
+}
+
+TEST(PushFrameWithoutPath, KeepsNamesAndParentsOnly) {
+    PassContext context{};
+    ElementFrame *root = word2::PushFrame(&context, "w:styles", "w:styles");
+    ElementFrame *style = word2::PushFrame(&context, "w:style", "w:styles");
+    ElementFrame *pPr = word2::PushFrame(&context, "w:pPr", "w:styles");
+    EXPECT_EQ(root->parent, nullptr);
+    EXPECT_EQ(style->parent, root);
+    EXPECT_EQ(pPr->parent, style);
+    EXPECT_EQ(pPr->depth, 3);
+    EXPECT_STREQ(pPr->name, "w:pPr");
+    for (const ElementFrame *f = pPr; f; f = f->parent) EXPECT_EQ(f->path, nullptr);
+    ExpectStackWhole(context);
+    word2::ReleaseFrames(&context);
+    EXPECT_EQ(context.depth, 0);
+    EXPECT_EQ(context.topFrame, nullptr);
+}
+
+TEST(PushFrameWithoutPath, TheRootNameBelowTheRootStillHangsFromTheTop) {
+    // A part that repeats its root name inside, or begins with another element:
+    // the parent is always the frame on top before the push, so the stack
+    // stays whole and every pop finds its frame.
+    PassContext context{};
+    ElementFrame *first = word2::PushFrame(&context, "w:document", "w:numbering");
+    ElementFrame *root = word2::PushFrame(&context, "w:numbering", "w:numbering");
+    ElementFrame *again = word2::PushFrame(&context, "w:numbering", "w:numbering");
+    EXPECT_EQ(first->parent, nullptr);
+    EXPECT_EQ(root->parent, first);
+    EXPECT_EQ(again->parent, root);
+    EXPECT_EQ(again->depth, 3);
+    ExpectStackWhole(context);
+    word2::PopFrame(&context, "w:numbering");
+    EXPECT_EQ(context.topFrame, root);
+    word2::PopFrame(&context, "w:numbering");
+    EXPECT_EQ(context.topFrame, first);
+    word2::PopFrame(&context, "w:document");
+    EXPECT_EQ(context.topFrame, nullptr);
+    EXPECT_EQ(context.depth, 0);
+}
+
+TEST(PushFrameWithPath, PathsLongerThanTheCapAreNotKept) {
+    // A root of n bytes and children of one byte: the path of depth d is
+    // n + 2 * (d - 1) bytes long.
+    PassContext context{};
+    std::string rootName(MaxComparedPath - 4, 'r');
+    word2::PushFrame(&context, rootName.c_str());            // 251 bytes
+    ElementFrame *fits = word2::PushFrame(&context, "a");    // 253
+    ElementFrame *full = word2::PushFrame(&context, "b");    // 255: exactly the cap
+    ElementFrame *over = word2::PushFrame(&context, "c");    // 257
+    ElementFrame *below = word2::PushFrame(&context, "d");   // below a frame without path
+    ASSERT_NE(fits->path, nullptr);
+    ASSERT_NE(full->path, nullptr);
+    EXPECT_EQ(std::strlen(full->path), MaxComparedPath);
+    EXPECT_EQ(Str(full->path), rootName + "|a|b");
+    EXPECT_EQ(over->path, nullptr);
+    EXPECT_EQ(below->path, nullptr);
+    EXPECT_STREQ(below->name, "d");
+    EXPECT_EQ(below->parent, over);
+    EXPECT_EQ(below->depth, 5);
+    // Popping back below the cap gives paths to new children again.
+    word2::PopFrame(&context, "d");
+    word2::PopFrame(&context, "c");
+    EXPECT_EQ(word2::PushFrame(&context, "e")->path, nullptr);  // under "b": 257 bytes
+    word2::PopFrame(&context, "e");
+    word2::PopFrame(&context, "b");
+    ElementFrame *sibling = word2::PushFrame(&context, "e");  // under "a": 255 bytes
+    EXPECT_EQ(Str(sibling->path), rootName + "|a|e");
+    word2::ReleaseFrames(&context);
+    EXPECT_EQ(context.topFrame, nullptr);
+    EXPECT_EQ(context.depth, 0);
+}
+
+TEST(PushFrameWithPath, ARootNameLongerThanTheCapKeepsNoPath) {
+    PassContext context{};
+    std::string exact(MaxComparedPath, 'x');
+    ElementFrame *root = word2::PushFrame(&context, exact.c_str());
+    EXPECT_EQ(Str(root->path), exact);
+    word2::PopFrame(&context, exact.c_str());
+    std::string longer(MaxComparedPath + 1, 'x');
+    root = word2::PushFrame(&context, longer.c_str());
+    EXPECT_EQ(root->path, nullptr);
+    EXPECT_EQ(Str(root->name), longer);
+    ElementFrame *child = word2::PushFrame(&context, "w:p");
+    EXPECT_EQ(child->path, nullptr);
+    word2::ReleaseFrames(&context);
+}
+
+TEST(PushFrameWithPath, DeepNestingCostsMemoryLinearInTheDepth) {
+    const int32_t levels = 200000;
+    PassContext context{};
+    word2::PushFrame(&context, "w:document");
+    for (int32_t i = 1; i < levels; ++i) word2::PushFrame(&context, "w:sdt");
+    EXPECT_EQ(context.depth, levels);
+    size_t pathBytes = 0, framesWithPath = 0;
+    for (const ElementFrame *f = context.topFrame; f; f = f->parent) {
+        if (f->path == nullptr) continue;
+        ++framesWithPath;
+        pathBytes += std::strlen(f->path);
+    }
+    // "w:document" is 10 bytes and each level adds 6: 41 frames fit under 255.
+    EXPECT_EQ(framesWithPath, 41u);
+    EXPECT_LE(pathBytes, framesWithPath * MaxComparedPath);
+    ExpectStackWhole(context);
+    for (int32_t i = 0; i < levels; ++i) word2::PopFrame(&context, "w:sdt");
+    EXPECT_EQ(context.depth, 0);
+    EXPECT_EQ(context.topFrame, nullptr);
+}
+
+TEST(ReleaseFrames, EmptiesAStackLeftOpen) {
+    PassContext context{};
+    word2::PushFrame(&context, "w:document");
+    word2::PushFrame(&context, "w:body");
+    word2::PushFrame(&context, "w:p");
+    word2::ReleaseFrames(&context);
+    EXPECT_EQ(context.depth, 0);
+    EXPECT_EQ(context.topFrame, nullptr);
+    word2::ReleaseFrames(&context);  // an empty stack is fine
+    EXPECT_EQ(context.depth, 0);
+}
+
+// The stack driven by the XML reader itself, as the passes drive it: each
+// start and end event is written down with the depth and path it saw.
+struct Trace {
+    PassContext context{};
+    bool withPaths = true;
+    std::vector<std::string> events;
+};
+
+void TraceStart(void *data, const char *name, const char ** /*attrs*/) {
+    Trace *trace = static_cast<Trace *>(data);
+    ElementFrame *f = trace->withPaths ? word2::PushFrame(&trace->context, name)
+                                       : word2::PushFrame(&trace->context, name, "w:styles");
+    std::string parent = f->parent ? f->parent->name : "-";
+    trace->events.push_back("+" + std::to_string(f->depth) + " " + (f->path ? f->path : parent + ">" + name));
+}
+
+void TraceEnd(void *data, const char *name) {
+    Trace *trace = static_cast<Trace *>(data);
+    trace->events.push_back("-" + std::to_string(trace->context.depth) + " " + name);
+    word2::PopFrame(&trace->context, name);
+}
+
+std::vector<std::string> Walk(const std::string &xml, bool withPaths) {
+    Trace trace;
+    trace.withPaths = withPaths;
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetUserData(parser, &trace);
+    XML_SetElementHandler(parser, TraceStart, TraceEnd);
+    bool parsed = XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), 1) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    EXPECT_TRUE(parsed);
+    EXPECT_EQ(trace.context.depth, 0);
+    EXPECT_EQ(trace.context.topFrame, nullptr);
+    word2::ReleaseFrames(&trace.context);
+    return trace.events;
+}
+
+TEST(ElementStack, FollowsTheXmlReadersEvents) {
+    std::vector<std::string> events =
+        Walk("<w:document><w:body><w:p><w:r><w:b/><w:t>x</w:t></w:r></w:p></w:body></w:document>", true);
+    std::vector<std::string> expected = {
+        "+1 w:document",
+        "+2 w:document|w:body",
+        "+3 w:document|w:body|w:p",
+        "+4 w:document|w:body|w:p|w:r",
+        // A self-closing element is pushed and popped at once.
+        "+5 w:document|w:body|w:p|w:r|w:b",
+        "-5 w:b",
+        "+5 w:document|w:body|w:p|w:r|w:t",
+        "-5 w:t",
+        "-4 w:r",
+        "-3 w:p",
+        "-2 w:body",
+        "-1 w:document",
+    };
+    EXPECT_EQ(events, expected);
+}
+
+TEST(ElementStack, NameOnlyFramesGiveTheParentOfEveryElement) {
+    std::vector<std::string> events =
+        Walk("<w:styles><w:docDefaults/><w:style><w:name/><w:rPr><w:b/></w:rPr></w:style></w:styles>", false);
+    std::vector<std::string> expected = {
+        "+1 ->w:styles",
+        "+2 w:styles>w:docDefaults",
+        "-2 w:docDefaults",
+        "+2 w:styles>w:style",
+        "+3 w:style>w:name",
+        "-3 w:name",
+        "+3 w:style>w:rPr",
+        "+4 w:rPr>w:b",
+        "-4 w:b",
+        "-3 w:rPr",
+        "-2 w:style",
+        "-1 w:styles",
+    };
+    EXPECT_EQ(events, expected);
+}
+
+// The body pass over a paragraph nested 200,000 elements deep: the frames
+// beyond the cap keep no path, so the pass finishes in linear memory (the
+// sanitizer build would report a leak of any frame left behind).
+TEST(ElementStack, TheBodyPassReadsVeryDeepNesting) {
+    const int levels = 200000;
+    std::string inner;
+    inner.reserve(static_cast<size_t>(levels) * 16);
+    for (int i = 0; i < levels; ++i) inner += "<w:sdt>";
+    inner += "<w:t>deep</w:t>";
+    for (int i = 0; i < levels; ++i) inner += "</w:sdt>";
+    fixtures::TempDir dir;
+    fixtures::Docx docx;
+    docx.body = "<w:p><w:r><w:t>a</w:t></w:r></w:p><w:p>" + inner + "</w:p><w:p><w:r><w:t>b</w:t></w:r></w:p>";
+    docx.Write(dir / "deep.docx");
+    fixtures::Host host;
+    std::vector<std::string> texts;
+    host.inspectBlock = [&](const DocumentView *view) {
+        texts.push_back(view->block->kind == BlockKindParagraph
+                            ? fixtures::ParagraphText(static_cast<const Paragraph *>(view->block->content))
+                            : "?");
+    };
+    fixtures::Conversion conversion({dir / "deep.docx"}, dir.path(), host);
+    EXPECT_EQ(conversion.result(), ResultOk);
+    // The text deep inside matches no path and is not taken.
+    EXPECT_EQ(texts, (std::vector<std::string>{"a", "", "b"}));
+}
+
+}  // namespace
