@@ -1,0 +1,808 @@
+// End-to-end tests of the word2 tool: the binary is run on packages built
+// here and on the bundled sample, and its outputs, messages and exit
+// statuses are checked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "docx_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::Docx;
+using fixtures::ReadFile;
+using fixtures::Rel;
+using fixtures::TempDir;
+using Json = nlohmann::json;
+
+#ifdef WORD2_TOOL
+const char *const kTool = WORD2_TOOL;
+const std::string kSourceDir = WORD2_SOURCE_DIR;
+#define REQUIRE_TOOL() (void)0
+#else
+const char *const kTool = "";
+const std::string kSourceDir;
+#define REQUIRE_TOOL() GTEST_SKIP() << "the word2 tool is not built"
+#endif
+
+// ---- running the tool ------------------------------------------------------
+
+struct ToolRun {
+    int status = -1;      // exit status, or 128 + signal when the tool died of one
+    bool crashed = false; // died of a signal
+    std::string out;
+    std::string err;
+};
+
+[[noreturn]] void ExecTool(const std::vector<std::string> &args, const std::string &cwd) {
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+    std::vector<char *> argv{const_cast<char *>(kTool)};
+    for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(kTool, argv.data());
+    _exit(127);
+}
+
+int StatusOf(int wait, bool *crashed) {
+    *crashed = WIFSIGNALED(wait);
+    return WIFEXITED(wait) ? WEXITSTATUS(wait) : 128 + WTERMSIG(wait);
+}
+
+// Runs word2 with the arguments in cwd, standard input empty, the outputs captured.
+ToolRun RunTool(const std::vector<std::string> &args, const std::string &cwd = "") {
+    TempDir capture;
+    std::string outPath = capture / "out", errPath = capture / "err";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int in = open("/dev/null", O_RDONLY);
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(in, 0), dup2(out, 1), dup2(err, 2);
+        ExecTool(args, cwd);
+    }
+    int wait = 0;
+    waitpid(pid, &wait, 0);
+    ToolRun run;
+    run.status = StatusOf(wait, &run.crashed);
+    run.out = ReadFile(outPath);
+    run.err = ReadFile(errPath);
+    return run;
+}
+
+std::vector<std::string> Lines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::string::size_type start = 0;
+    while (start < text.size()) {
+        std::string::size_type end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The tool's own diagnostics (the library may add lines of its own).
+std::vector<std::string> ToolMessages(const std::string &err) {
+    std::vector<std::string> lines;
+    for (const std::string &line : Lines(err))
+        if (line.rfind("word2: ", 0) == 0) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> FilesUnder(const std::string &folder) {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error); it != fs::recursive_directory_iterator(); ++it)
+        files.push_back(fs::relative(it->path(), folder).generic_string() + (it->is_directory() ? "/" : ""));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// ---- building documents ------------------------------------------------------
+
+const std::string kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+
+std::string P(const std::string &content, const std::string &properties = "") {
+    return "<w:p>" + (properties.empty() ? "" : "<w:pPr>" + properties + "</w:pPr>") + content + "</w:p>";
+}
+std::string R(const std::string &text) { return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>"; }
+std::string Style(const std::string &id) { return "<w:pStyle w:val=\"" + id + "\"/>"; }
+std::string Outline(int level) { return "<w:outlineLvl w:val=\"" + std::to_string(level) + "\"/>"; }
+std::string NumPr(int numId, int ilvl) {
+    return "<w:numPr><w:ilvl w:val=\"" + std::to_string(ilvl) + "\"/><w:numId w:val=\"" + std::to_string(numId) +
+           "\"/></w:numPr>";
+}
+
+std::string Styles(const std::string &inner) {
+    return kXmlDeclaration + "<w:styles " + fixtures::WordNamespaces + ">" + inner + "</w:styles>";
+}
+std::string StyleDef(const std::string &id, const std::string &inner) {
+    return "<w:style w:type=\"paragraph\" w:styleId=\"" + id + "\"><w:name w:val=\"" + id + "\"/>" + inner +
+           "</w:style>";
+}
+
+std::string Numbering(const std::string &inner) {
+    return kXmlDeclaration + "<w:numbering " + fixtures::WordNamespaces + ">" + inner + "</w:numbering>";
+}
+std::string Level(int ilvl, const std::string &format, int start = 1) {
+    return "<w:lvl w:ilvl=\"" + std::to_string(ilvl) + "\"><w:start w:val=\"" + std::to_string(start) +
+           "\"/><w:numFmt w:val=\"" + format + "\"/><w:lvlText w:val=\"%1.\"/></w:lvl>";
+}
+std::string Abstract(int id, const std::string &levels) {
+    return "<w:abstractNum w:abstractNumId=\"" + std::to_string(id) + "\">" + levels + "</w:abstractNum>";
+}
+std::string Num(int numId, int abstractId) {
+    return "<w:num w:numId=\"" + std::to_string(numId) + "\"><w:abstractNumId w:val=\"" + std::to_string(abstractId) +
+           "\"/></w:num>";
+}
+
+// A picture run; placement is "wp:inline" or "wp:anchor".
+std::string Picture(const std::string &placement, const std::string &embed, const std::string &descr) {
+    return "<w:r><w:drawing><" + placement + "><wp:extent cx=\"914400\" cy=\"914400\"/><wp:docPr id=\"1\" name=\"p\"/>"
+           "<a:graphic><a:graphicData><pic:pic><pic:nvPicPr><pic:cNvPr id=\"1\" name=\"p\" descr=\"" + descr +
+           "\"/></pic:nvPicPr><pic:blipFill><a:blip " + embed + "/></pic:blipFill></pic:pic></a:graphicData>"
+           "</a:graphic></" + placement + "></w:drawing></w:r>";
+}
+
+std::string SectPr(int w, int h) {
+    return "<w:sectPr><w:pgSz w:w=\"" + std::to_string(w) + "\" w:h=\"" + std::to_string(h) + "\"/></w:sectPr>";
+}
+
+// Converts one document named doc.docx with `word2 markdown -o out` and gives the Markdown.
+std::string Markdown(const Docx &docx) {
+    TempDir dir;
+    docx.Write(dir / "doc.docx");
+    ToolRun run = RunTool({"markdown", "-q", "doc.docx", "-o", "out"}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    return ReadFile(dir / "out/doc.md");
+}
+
+// A body of many paragraphs: several 5 MiB chunks of main part, so the body
+// pass polls a few times and takes a while.
+Docx LargeDocument() {
+    std::string body;
+    body.reserve(40u << 20);
+    for (int i = 0; i < 420000; ++i)
+        body += "<w:p><w:r><w:t>Paragraph " + std::to_string(i) + " of a long document to convert.</w:t></w:r></w:p>";
+    Docx docx;
+    docx.body = std::move(body);
+    return docx;
+}
+
+// ---- the bundled sample ------------------------------------------------------
+
+std::string SamplePath() { return kSourceDir + "/examples/sample.docx"; }
+std::string Expected(const std::string &name) { return ReadFile(kSourceDir + "/tests/cli/expected/" + name); }
+
+TEST(CliSample, MarkdownFileAndPictureMatchTheCheckedOutput) {
+    REQUIRE_TOOL();
+    TempDir dir;
+    ToolRun run = RunTool({"markdown", SamplePath(), "-o", dir / "out"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");  // no progress display when standard error is no terminal
+    EXPECT_EQ(ReadFile(dir / "out/sample.md"), Expected("sample.md"));
+    EXPECT_EQ(FilesUnder(dir / "out"),
+              (std::vector<std::string>{"sample.md", "sample/", "sample/word/", "sample/word/media/",
+                                        "sample/word/media/image1.png"}));
+    std::string png = ReadFile(dir / "out/sample/word/media/image1.png");
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+TEST(CliSample, SingleDocumentWithoutOutputFolderGoesToStandardOutput) {
+    REQUIRE_TOOL();
+    TempDir dir;
+    ToolRun run = RunTool({"markdown", SamplePath()}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, Expected("sample.md"));  // links relative to the current folder, as from out/
+    EXPECT_TRUE(fixtures::FileExists(dir / "sample/word/media/image1.png"));
+}
+
+TEST(CliSample, TextMatchesTheCheckedOutput) {
+    REQUIRE_TOOL();
+    TempDir dir;
+    ToolRun run = RunTool({"text", SamplePath()}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, Expected("sample.txt"));
+    EXPECT_EQ(FilesUnder(dir.path()), std::vector<std::string>{});  // the pictures went to a temporary folder
+}
+
+TEST(CliSample, DumpToFileHoldsEveryCallbackThenTheDefinitions) {
+    REQUIRE_TOOL();
+    TempDir dir;
+    ToolRun run = RunTool({"dump", SamplePath(), "-o", dir / "out"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<Json> lines;
+    for (const std::string &line : Lines(ReadFile(dir / "out/sample.jsonl"))) lines.push_back(Json::parse(line));
+    ASSERT_FALSE(lines.empty());
+    std::vector<int> steps;
+    std::vector<std::string> order;
+    int blocks = 0;
+    for (const Json &line : lines) {
+        EXPECT_EQ(line["document"], SamplePath());
+        if (line.contains("callback")) {
+            std::string callback = line["callback"];
+            if (callback == "onProgress" && line["step"] != 0) steps.push_back(line["step"]);
+            if (callback == "onBlock") ++blocks;
+            if (order.empty() || order.back() != callback) order.push_back(callback);
+        } else if (line.contains("definitions")) {
+            order.push_back(line["definitions"]);
+        } else {
+            order.push_back("result");
+        }
+    }
+    EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    // The body pass polls before its first chunk, after onBeginDocument.
+    EXPECT_EQ(order, (std::vector<std::string>{"onProgress", "onBeginDocument", "onProgress", "onBlock",
+                                               "onEndDocument", "onProgress", "relationships", "styles", "numbering",
+                                               "sections", "result"}));
+    EXPECT_EQ(blocks, 21);  // every child of the body, the section properties at its end included
+    const Json &first = lines[0];
+    EXPECT_EQ(first["step"], 1);
+    // A paragraph block in full, with the header's field names and lists as arrays.
+    auto heading = std::find_if(lines.begin(), lines.end(), [](const Json &l) { return l.value("callback", "") == "onBlock"; });
+    const Json &block = (*heading)["view"]["block"];
+    EXPECT_EQ(block["ordinal"], 1);
+    EXPECT_EQ(block["kind"], 1);
+    EXPECT_EQ(block["content"]["pPr"]["pStyle"], "Heading1");
+    EXPECT_EQ(block["content"]["items"][0]["payload"]["text"], "ZD_Word2 sample document");
+    EXPECT_EQ((*heading)["view"]["section"]["pageSize"]["w"], 11906);
+    const Json &sections = lines[lines.size() - 2];
+    EXPECT_EQ(sections["definitions"], "sections");
+    ASSERT_EQ(sections["record"].size(), 2u);
+    EXPECT_EQ(sections["record"][1]["pageSize"]["w"], 16838);
+    EXPECT_EQ(lines.back()["result"], 0);
+}
+
+TEST(CliSample, GeneratorReproducesTheCommittedDocument) {
+    REQUIRE_TOOL();
+    if (system("python3 -c '' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+    TempDir dir;
+    std::string command = "python3 '" + kSourceDir + "/examples/make_sample.py' '" + (dir / "sample.docx") + "' >/dev/null";
+    ASSERT_EQ(system(command.c_str()), 0);
+    EXPECT_EQ(ReadFile(dir / "sample.docx"), ReadFile(SamplePath()));
+}
+
+// ---- Markdown of built packages --------------------------------------------
+
+struct MarkdownCase {
+    const char *name;
+    std::string body;
+    std::string styles;     // inner of w:styles
+    std::string numbering;  // inner of w:numbering
+    std::string expected;
+};
+
+const std::string kLists = Abstract(0, Level(0, "bullet") + Level(1, "bullet")) +
+                           Abstract(1, Level(0, "decimal", 3) + Level(1, "lowerLetter")) +
+                           Abstract(2, Level(0, "none")) + Num(1, 0) + Num(2, 1) + Num(3, 2);
+
+void PrintTo(const MarkdownCase &c, std::ostream *os) { *os << c.name; }
+
+class CliMarkdown : public testing::TestWithParam<MarkdownCase> {};
+
+TEST_P(CliMarkdown, Converts) {
+    REQUIRE_TOOL();
+    const MarkdownCase &c = GetParam();
+    Docx docx;
+    docx.body = c.body;
+    if (!c.styles.empty()) docx.styles = Styles(c.styles);
+    if (!c.numbering.empty()) docx.numbering = Numbering(c.numbering);
+    EXPECT_EQ(Markdown(docx), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliMarkdown,
+    testing::Values(
+        MarkdownCase{"HeadingFromTheParagraphOutlineLevel", P(R("Intro"), Outline(1)) + P(R("Text")), "", "",
+                     "## Intro\n\nText\n"},
+        MarkdownCase{"HeadingFromTheStyleThroughBasedOn",
+                     P(R("Chapter"), Style("Child")) + P(R("Deep"), Outline(7)),
+                     StyleDef("Parent", "<w:pPr>" + Outline(2) + "</w:pPr>") +
+                         StyleDef("Child", "<w:basedOn w:val=\"Parent\"/>"),
+                     "", "### Chapter\n\n###### Deep\n"},
+        MarkdownCase{"ParagraphBodyLevelBeatsTheStyleAndLoopsEnd",
+                     P(R("Plain"), Style("H") + Outline(9)) + P(R("Looped"), Style("X")),
+                     StyleDef("H", "<w:pPr>" + Outline(0) + "</w:pPr>") +
+                         StyleDef("X", "<w:basedOn w:val=\"Y\"/>") + StyleDef("Y", "<w:basedOn w:val=\"X\"/>"),
+                     "", "Plain\n\nLooped\n"},
+        MarkdownCase{"BulletAndOrderedListsNestByLevel",
+                     P(R("a"), NumPr(1, 0)) + P(R("b"), NumPr(1, 1)) + P(R("c"), NumPr(1, 0)) + P(R("between")) +
+                         P(R("x"), NumPr(2, 0)) + P(R("x1"), NumPr(2, 1)) + P(R("x2"), NumPr(2, 1)) +
+                         P(R("y"), NumPr(2, 0)) + P(R("y1"), NumPr(2, 1)),
+                     "", kLists,
+                     "- a\n  - b\n- c\n\nbetween\n\n3. x\n   1. x1\n   2. x2\n4. y\n   1. y1\n"},
+        MarkdownCase{"NumberingGoesOnAcrossOtherBlocks",
+                     P(R("one"), NumPr(2, 0)) + P(R("text")) + P(R("two"), NumPr(2, 0)), "", kLists,
+                     "3. one\n\ntext\n\n4. two\n"},
+        MarkdownCase{"ListFromTheStyleAndNoListForNumIdZeroOrFormatNone",
+                     P(R("styled"), Style("Bullet")) + P(R("removed"), NumPr(0, 0)) + P(R("unmarked"), NumPr(3, 0)) +
+                         P(R("unknown"), NumPr(9, 0)),
+                     StyleDef("Bullet", "<w:pPr>" + NumPr(1, 0) + "</w:pPr>"), kLists,
+                     "- styled\n\nremoved\n\nunmarked\n\nunknown\n"},
+        MarkdownCase{"ALevelOpensAtMostOneDeeper", P(R("deep"), NumPr(1, 5)) + P(R("next"), NumPr(1, 7)), "", kLists,
+                     "- deep\n  - next\n"},
+        MarkdownCase{"InlineMarkupCharactersAreEscaped",
+                     P(R("*stars* _under_ snake_case [x](y) &lt;b&gt; a|b ~s~ &amp;amp; back\\slash `code`")), "", "",
+                     "\\*stars\\* \\_under\\_ snake_case \\[x\\](y) \\<b> a\\|b \\~s\\~ \\&amp; back\\\\slash "
+                     "\\`code\\`\n"},
+        MarkdownCase{"LineStartsThatWouldMakeBlocksAreGuarded",
+                     P(R("# hash")) + P(R("12. number")) + P(R("3) paren")) + P(R("- dash")) + P(R("+ plus")) +
+                         P(R("=== rule")) + P(R("&gt; quote")) + P(R("  two spaces")) + P(R("1999 was a year")),
+                     "", "",
+                     "\\# hash\n\n12\\. number\n\n3\\) paren\n\n\\- dash\n\n\\+ plus\n\n\\=== rule\n\n"
+                     "\\> quote\n\n&#32;&#32;two spaces\n\n1999 was a year\n"},
+        MarkdownCase{"HeadingEscapesHashSigns", P(R("C# and #1 #"), Outline(0)), "", "",
+                     "# C\\# and \\#1 \\#\n"},
+        MarkdownCase{"BreaksAndTabsAreKept",
+                     P(R("a") + "<w:r><w:tab/><w:t>b</w:t></w:r><w:r><w:br/></w:r>" + R("c")) +
+                         P(R("item") + "<w:r><w:br/></w:r>" + R("- more"), NumPr(2, 0)) +
+                         P("<w:r><w:br/></w:r>" + R("after a leading break")),
+                     "", kLists, "a\tb\\\nc\n\n3. item\\\n   \\- more\n\nafter a leading break\n"},
+        MarkdownCase{"TablesArePipeTables",
+                     "<w:tbl><w:tr><w:tc>" + P(R("h1")) + "</w:tc><w:tc>" + P(R("h2")) + "</w:tc></w:tr>" +
+                         "<w:tr><w:tc>" + P(R("a|b")) + "</w:tc><w:tc>" + P(R("x") + "<w:r><w:br/></w:r>" + R("y")) +
+                         P(R("z")) + "</w:tc></w:tr><w:tr><w:tc>" + P(R("only")) + "</w:tc></w:tr></w:tbl>",
+                     "", "", "| h1 | h2 |\n| --- | --- |\n| a\\|b | x<br>y<br>z |\n| only |  |\n"},
+        MarkdownCase{"SectionBreaksBecomeThematicBreaks",
+                     P(R("first"), SectPr(11906, 16838)) + P(R("second"), SectPr(16838, 11906)) +
+                         SectPr(16838, 11906),
+                     "", "", "first\n\n---\n\nsecond\n"},
+        MarkdownCase{"EmptyBodyGivesAnEmptyFile", "", "", "", ""},
+        MarkdownCase{"EmptyParagraphsAndOtherBlocksLeaveNothing",
+                     P("") + P(R("  ") + "<w:r><w:tab/></w:r>") + "<w:bookmarkStart w:id=\"0\" w:name=\"b\"/>" + P(R("text")) +
+                         "<w:sdt><w:sdtContent>" + P(R("in a content control")) + "</w:sdtContent></w:sdt>",
+                     "", "", "text\n"}),
+    [](const testing::TestParamInfo<MarkdownCase> &info) { return std::string(info.param.name); });
+
+TEST(CliMarkdownLinks, HyperlinksLinkToTheRelationshipTarget) {
+    REQUIRE_TOOL();
+    Docx docx;
+    docx.documentRels = Rel("rIdL", "hyperlink", "https://example.com/a b(1)", true) +
+                        Rel("rIdE", "hyperlink", "https://example.com/empty", true);
+    docx.body = P(R("Wow!") + "<w:hyperlink r:id=\"rIdL\">" + R("the [site]") + "</w:hyperlink>") +
+                P("<w:hyperlink w:anchor=\"top\">" + R("to the top") + "</w:hyperlink>" +
+                  "<w:hyperlink r:id=\"rIdMissing\">" + R(" unknown") + "</w:hyperlink>") +
+                P("<w:hyperlink r:id=\"rIdE\"></w:hyperlink>");
+    EXPECT_EQ(Markdown(docx),
+              "Wow\\![the \\[site\\]](https://example.com/a%20b%281%29)\n\nto the top unknown\n\n"
+              "[https://example.com/empty](https://example.com/empty)\n");
+}
+
+TEST(CliMarkdownLinks, PicturesLinkToTheirExtractedFiles) {
+    REQUIRE_TOOL();
+    Docx docx;
+    docx.documentRels = Rel("rIdA", "image", "media/a.png") + Rel("rIdB", "image", "/word/media/b.png") +
+                        Rel("rIdMissing", "image", "media/missing.png") + Rel("rIdOut", "image", "../outside.png") +
+                        Rel("rIdNotImage", "hyperlink", "media/a.png");
+    docx.extra = {{"word/media/a.png", "AAAA"}, {"word/media/b.png", "BBBB"}, {"outside.png", "OOOO"}};
+    docx.body = P(Picture("wp:inline", "r:embed=\"rIdA\"", "An [inline] one") + R(" and ") +
+                  Picture("wp:anchor", "r:embed=\"rIdB\"", "")) +
+                P(Picture("wp:inline", "r:embed=\"rIdMissing\"", "gone") +
+                  Picture("wp:inline", "r:embed=\"rIdOut\"", "out") +
+                  Picture("wp:inline", "r:embed=\"rIdNotImage\"", "no") +
+                  Picture("wp:inline", "r:link=\"rIdA\"", "linked") + R("left out"));
+    TempDir dir;
+    docx.Write(dir / "doc.docx");
+    ToolRun run = RunTool({"markdown", "-q", "doc.docx", "-o", "out"}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(dir / "out/doc.md"),
+              "![An \\[inline\\] one](doc/word/media/a.png) and ![](doc/word/media/b.png)\n\nleft out\n");
+    EXPECT_EQ(ReadFile(dir / "out/doc/word/media/a.png"), "AAAA");
+    EXPECT_FALSE(fixtures::FileExists(dir / "outside.png"));
+
+    // The folders made for a picture that could not be copied do not stay.
+    Docx missing;
+    missing.documentRels = Rel("rIdMissing", "image", "media/missing.png");
+    missing.body = P(Picture("wp:inline", "r:embed=\"rIdMissing\"", "gone") + R("text"));
+    missing.Write(dir / "missing.docx");
+    run = RunTool({"markdown", "-q", "missing.docx", "-o", "out2"}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(FilesUnder(dir / "out2"), std::vector<std::string>{"missing.md"});
+    EXPECT_EQ(ReadFile(dir / "out2/missing.md"), "text\n");
+}
+
+TEST(CliText, ParagraphsAreLinesAndRowsAreTabSeparated) {
+    REQUIRE_TOOL();
+    Docx docx;
+    docx.documentRels = Rel("rIdL", "hyperlink", "https://example.com", true);
+    docx.body = P(R("a") + "<w:r><w:tab/><w:t>b</w:t></w:r><w:r><w:br/></w:r>" + R("c")) + P("") +
+                P(R("see ") + "<w:hyperlink r:id=\"rIdL\">" + R("here") + "</w:hyperlink>") +
+                "<w:tbl><w:tr><w:tc>" + P(R("x")) + "</w:tc><w:tc>" + P(R("y&#9;1")) + P(R("z")) +
+                "</w:tc></w:tr><w:tr><w:tc>" + P(R("*")) + "</w:tc></w:tr></w:tbl>";
+    TempDir dir;
+    docx.Write(dir / "doc.docx");
+    ToolRun run = RunTool({"text", dir / "doc.docx"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "a\tb\nc\n\nsee here\nx\ty 1 z\n*\n");
+}
+
+// ---- several documents, failures and exit statuses ---------------------------
+
+struct BadCase {
+    const char *name;
+    std::vector<fixtures::Entry> entries;  // empty with raw set: a plain file
+    std::string raw;
+    int status;
+    const char *words;  // part of the tool's message
+};
+
+void PrintTo(const BadCase &c, std::ostream *os) { *os << c.name; }
+
+class CliFailures : public testing::TestWithParam<BadCase> {};
+
+TEST_P(CliFailures, OneLineAndTheDocumentedStatus) {
+    REQUIRE_TOOL();
+    const BadCase &c = GetParam();
+    TempDir dir;
+    std::string path = dir / "bad.docx";
+    if (c.entries.empty()) {
+        FILE *file = fopen(path.c_str(), "wb");
+        fwrite(c.raw.data(), 1, c.raw.size(), file);
+        fclose(file);
+    } else {
+        fixtures::WriteZip(path, c.entries);
+    }
+    for (const char *command : {"markdown", "text", "dump"}) {
+        SCOPED_TRACE(command);
+        ToolRun run = RunTool({command, path, "-o", dir / "out"});
+        if (std::string(command) == "text") run = RunTool({command, path});
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_FALSE(run.crashed);
+        std::vector<std::string> messages = ToolMessages(run.err);
+        ASSERT_EQ(messages.size(), 1u) << run.err;
+        EXPECT_EQ(messages[0].rfind("word2: " + path + ": ", 0), 0u) << messages[0];
+        EXPECT_NE(messages[0].find(c.words), std::string::npos) << messages[0];
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(FilesUnder(dir / "out"), std::vector<std::string>{});  // no output, no picture folder
+    }
+}
+
+std::vector<fixtures::Entry> WithoutEntry(const char *name) {
+    std::vector<fixtures::Entry> entries = Docx().Entries();
+    entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const fixtures::Entry &e) { return e.name == name; }),
+                  entries.end());
+    return entries;
+}
+
+std::vector<fixtures::Entry> WithEntry(const char *name, const std::string &data) {
+    std::vector<fixtures::Entry> entries = WithoutEntry(name);
+    entries.push_back({name, data});
+    return entries;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliFailures,
+    testing::Values(
+        BadCase{"NotAZipPackage", {}, "plain text, not a package", 14, "not a ZIP package"},
+        BadCase{"EmptyFile", {}, "", 14, "not a ZIP package"},
+        BadCase{"MalformedMainPart", WithEntry("word/document.xml", "<w:document><w:body>"), "", 12, "malformed XML"},
+        BadCase{"NoPackageRelationships", WithoutEntry("_rels/.rels"), "", 13, "missing"},
+        BadCase{"NoMainPart", WithEntry("_rels/.rels", fixtures::Relationships("")), "", 17, "no main document part"}),
+    [](const testing::TestParamInfo<BadCase> &info) { return std::string(info.param.name); });
+
+TEST(CliFailures, MissingFileAndFolderAreNamed) {
+    REQUIRE_TOOL();
+    TempDir dir;
+    ToolRun missing = RunTool({"text", dir / "nothing.docx"});
+    EXPECT_EQ(missing.status, 14);
+    EXPECT_EQ(ToolMessages(missing.err),
+              std::vector<std::string>{"word2: " + (dir / "nothing.docx") + ": cannot open: No such file or directory"});
+    ToolRun folder = RunTool({"text", dir.path()});
+    EXPECT_EQ(folder.status, 14);
+    EXPECT_NE(folder.err.find("it is a folder"), std::string::npos);
+}
+
+TEST(CliFailures, UsageErrorsHelpAndVersion) {
+    REQUIRE_TOOL();
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+             {}, {"convert", "a.docx"}, {"markdown"}, {"text", "-j", "0", "a.docx"}, {"text", "--nope", "a.docx"},
+             {"text", "-o", "out", "a.docx"}}) {
+        ToolRun run = RunTool(args);
+        EXPECT_EQ(run.status, 2) << testing::PrintToString(args) << run.err;
+        EXPECT_FALSE(run.err.empty());
+    }
+    ToolRun version = RunTool({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "word2 1.3.0\n");
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{{"--help"}, {"markdown", "--help"}}) {
+        ToolRun help = RunTool(args);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_NE(help.out.find("Exit status"), std::string::npos) << help.out;
+    }
+}
+
+TEST(CliParallel, ABadDocumentAmongGoodOnesIsReportedAndTheOthersConvert) {
+    REQUIRE_TOOL();
+    TempDir dir;
+    std::vector<std::string> args = {"markdown", "-j", "3", "-o", dir / "out"};
+    for (int i = 0; i < 6; ++i) {
+        std::string name = dir / ("doc" + std::to_string(i) + ".docx");
+        if (i == 2)
+            fixtures::WriteZip(name, WithEntry("word/document.xml", "<w:document>"));
+        else if (i == 4)
+            fixtures::WriteZip(name, WithoutEntry("_rels/.rels"));
+        else {
+            Docx docx;
+            docx.body = P(R("document " + std::to_string(i)));
+            docx.Write(name);
+        }
+        args.push_back(name);
+    }
+    ToolRun run = RunTool(args);
+    EXPECT_EQ(run.status, 12);  // the first failing document on the command line
+    std::vector<std::string> messages = ToolMessages(run.err);
+    std::sort(messages.begin(), messages.end());
+    ASSERT_EQ(messages.size(), 2u) << run.err;
+    EXPECT_EQ(messages[0].rfind("word2: " + (dir / "doc2.docx") + ": malformed XML", 0), 0u) << messages[0];
+    EXPECT_EQ(messages[1].rfind("word2: " + (dir / "doc4.docx") + ": a required part", 0), 0u) << messages[1];
+    EXPECT_EQ(FilesUnder(dir / "out"), (std::vector<std::string>{"doc0.md", "doc1.md", "doc3.md", "doc5.md"}));
+    EXPECT_EQ(ReadFile(dir / "out/doc5.md"), "document 5\n");
+}
+
+TEST(CliParallel, StandardOutputKeepsTheCommandLineOrder) {
+    REQUIRE_TOOL();
+    TempDir dir;
+    std::vector<std::string> args = {"text", "-j", "4"};
+    std::string expected;
+    for (int i = 0; i < 12; ++i) {
+        Docx docx;
+        // Sizes vary so that the documents do not finish in order.
+        for (int j = 0; j < (12 - i) * 200; ++j) docx.body += P(R("d" + std::to_string(i)));
+        docx.Write(dir / ("d" + std::to_string(i) + ".docx"));
+        args.push_back(dir / ("d" + std::to_string(i) + ".docx"));
+        for (int j = 0; j < (12 - i) * 200; ++j) expected += "d" + std::to_string(i) + "\n";
+    }
+    ToolRun run = RunTool(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out == expected);
+}
+
+TEST(CliParallel, DocumentsThatWouldShareAnOutputAreRefused) {
+    REQUIRE_TOOL();
+    TempDir dir;
+    fs::create_directories(dir / "a");
+    fs::create_directories(dir / "b");
+    Docx first, second;
+    first.body = P(R("from a"));
+    second.body = P(R("from b"));
+    first.Write(dir / "a/report.docx");
+    second.Write(dir / "b/report.docx");
+    ToolRun run = RunTool({"markdown", dir / "a/report.docx", dir / "b/report.docx", "-o", dir / "out"});
+    EXPECT_EQ(run.status, 1);
+    std::vector<std::string> messages = ToolMessages(run.err);
+    ASSERT_EQ(messages.size(), 1u) << run.err;
+    EXPECT_EQ(messages[0].rfind("word2: " + (dir / "b/report.docx") + ": would write", 0), 0u) << messages[0];
+    EXPECT_EQ(ReadFile(dir / "out/report.md"), "from a\n");
+
+    // A file name without a stem gives no output name; ".." is named as the library names its folder.
+    first.Write(dir / ".docx");
+    first.Write(dir / "...docx");
+    ToolRun unnamed = RunTool({"markdown", dir / ".docx", dir / "...docx", "-o", dir / "names"});
+    EXPECT_EQ(unnamed.status, 1);
+    EXPECT_EQ(ToolMessages(unnamed.err),
+              std::vector<std::string>{"word2: " + (dir / ".docx") + ": its file name gives no output name"});
+    EXPECT_EQ(FilesUnder(dir / "names"), std::vector<std::string>{"__.md"});
+}
+
+TEST(CliParallel, ProgressLinesOnRequestWhenNotATerminal) {
+    REQUIRE_TOOL();
+    ToolRun run = RunTool({"text", "--progress", SamplePath()});
+    ASSERT_EQ(run.status, 0);
+    std::vector<std::string> lines = ToolMessages(run.err);
+    ASSERT_EQ(lines.size(), 9u) << run.err;
+    EXPECT_EQ(lines[0], "word2: " + SamplePath() + ": step 1/9, reading the package relationships");
+    EXPECT_EQ(lines[8], "word2: " + SamplePath() + ": step 9/9, done");
+    EXPECT_EQ(RunTool({"text", "--progress", "--quiet", SamplePath()}).err, "");
+}
+
+TEST(CliParallel, LiveProgressOnATerminalIsClearedAtTheEnd) {
+    REQUIRE_TOOL();
+    TempDir dir;
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(master);
+        int out = open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1), dup2(slave, 2);
+        ExecTool({"text", SamplePath()}, "");
+    }
+    close(slave);
+    std::string terminal;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break;  // EIO once the tool has exited
+        terminal.append(buffer, n);
+    }
+    close(master);
+    int wait = 0;
+    waitpid(pid, &wait, 0);
+    bool crashed = false;
+    EXPECT_EQ(StatusOf(wait, &crashed), 0);
+    EXPECT_NE(terminal.find("step 7/9, reading the body"), std::string::npos) << terminal;
+    const std::string clear = "\r\033[K";
+    ASSERT_GE(terminal.size(), clear.size());
+    EXPECT_EQ(terminal.substr(terminal.size() - clear.size()), clear);  // nothing of the status line stays
+    EXPECT_EQ(ReadFile(dir / "out"), Expected("sample.txt"));
+}
+
+// ---- JSON on hostile strings -------------------------------------------------
+
+TEST(CliDump, ValidJsonWhateverTheBytes) {
+    REQUIRE_TOOL();
+    TempDir dir;
+    Docx docx;
+    // Control characters through character references, quotes, backslashes,
+    // DEL, a C1 control, the line and paragraph separators.
+    docx.body = P(R("tab&#9;lf&#10;cr&#13;quote\"back\\slash\x7f\xc2\x85\xe2\x80\xa8\xe2\x80\xa9" "end"),
+                  "<w:pStyle w:val=\"&#9;&quot;\\&#10;\"/>");
+    std::string name = dir / "bad\xff\xfe name.docx";  // not UTF-8
+    docx.Write(name);
+    ToolRun run = RunTool({"dump", name});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> lines = Lines(run.out);
+    ASSERT_GT(lines.size(), 5u);
+    const std::string replaced = dir / "bad\xef\xbf\xbd\xef\xbf\xbd name.docx";
+    bool sawText = false;
+    for (const std::string &line : lines) {
+        Json value;
+        ASSERT_NO_THROW(value = Json::parse(line)) << line;  // the parser also rejects invalid UTF-8
+        EXPECT_EQ(value["document"], replaced);
+        if (value.value("callback", "") == "onBlock" && value["view"]["block"]["kind"] == 1) {
+            const Json &paragraph = value["view"]["block"]["content"];
+            EXPECT_EQ(paragraph["items"][0]["payload"]["text"],
+                      "tab\tlf\ncr\rquote\"back\\slash\x7f\xc2\x85\xe2\x80\xa8\xe2\x80\xa9" "end");
+            EXPECT_EQ(paragraph["pPr"]["pStyle"], "\t\"\\\n");
+            sawText = true;
+        }
+        for (char c : line) EXPECT_GE(static_cast<unsigned char>(c), 0x20u) << "raw control character in " << line;
+    }
+    EXPECT_TRUE(sawText);
+}
+
+// ---- cancellation ------------------------------------------------------------
+
+// Starts word2 with standard error on a pipe, reads it until a line holds
+// `trigger`, sends SIGINT and waits. Gives the whole standard error.
+ToolRun InterruptAt(const std::vector<std::string> &args, const std::string &trigger) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(pipeFds[0]);
+        int in = open("/dev/null", O_RDONLY);
+        int out = open("/dev/null", O_WRONLY);
+        dup2(in, 0), dup2(out, 1), dup2(pipeFds[1], 2);
+        ExecTool(args, "");
+    }
+    close(pipeFds[1]);
+    ToolRun run;
+    bool sent = false;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        run.err.append(buffer, n);
+        if (!sent && run.err.find(trigger) != std::string::npos) {
+            kill(pid, SIGINT);
+            sent = true;
+        }
+    }
+    close(pipeFds[0]);
+    int wait = 0;
+    waitpid(pid, &wait, 0);
+    run.status = StatusOf(wait, &run.crashed);
+    EXPECT_TRUE(sent) << "the tool never reported " << trigger;
+    return run;
+}
+
+TEST(CliCancel, CtrlCStopsTheDocumentAndLeavesNothingHalfWritten) {
+    REQUIRE_TOOL();
+    TempDir dir;
+    LargeDocument().Write(dir / "large.docx");
+    Docx small;
+    small.body = P(R("small"));
+    small.Write(dir / "small.docx");
+    // Step 6 is reported just before the image copies and the body pass,
+    // which polls before each 5 MiB chunk of the main part.
+    ToolRun run = InterruptAt({"markdown", "--progress", "-o", dir / "out", dir / "large.docx", dir / "small.docx"},
+                              "large.docx: step 6/9");
+    EXPECT_EQ(run.status, 130) << run.err;
+    EXPECT_FALSE(run.crashed);
+    std::vector<std::string> messages = ToolMessages(run.err);
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages[messages.size() - 2], "word2: " + (dir / "large.docx") + ": cancelled (interrupted)");
+    EXPECT_EQ(messages.back(), "word2: interrupted; 1 document was not begun");
+    EXPECT_EQ(FilesUnder(dir / "out"), std::vector<std::string>{});  // no temporary file, no image folder
+}
+
+TEST(CliCancel, CtrlCStopsEveryDocumentRunningInParallel) {
+    REQUIRE_TOOL();
+    TempDir dir;
+    LargeDocument().Write(dir / "a.docx");
+    fs::copy_file(dir / "a.docx", dir / "b.docx");
+    ToolRun run = InterruptAt({"text", "--progress", "-j", "2", dir / "a.docx", dir / "b.docx"}, "step 7/9");
+    EXPECT_EQ(run.status, 130) << run.err;
+    EXPECT_FALSE(run.crashed);
+    EXPECT_NE(run.err.find("cancelled (interrupted)"), std::string::npos) << run.err;
+}
+
+// ---- the corpus --------------------------------------------------------------
+
+std::vector<std::string> CorpusDocuments() {
+    std::vector<std::string> documents;
+    std::error_code error;
+    if (!fs::is_directory(WORD2_CORPUS_DIR, error)) return documents;
+    for (auto it = fs::recursive_directory_iterator(WORD2_CORPUS_DIR, error); it != fs::recursive_directory_iterator();
+         ++it)
+        if (it->is_regular_file() && it->path().extension() == ".docx") documents.push_back(it->path().string());
+    std::sort(documents.begin(), documents.end());
+    return documents;
+}
+
+bool DocumentedStatus(int status) { return status == 0 || (status >= 12 && status <= 17); }
+
+TEST(CliCorpus, DumpGivesAResultForEveryDocument) {
+    REQUIRE_TOOL();
+    std::vector<std::string> documents = CorpusDocuments();
+    if (documents.empty()) GTEST_SKIP() << "no corpus at " << WORD2_CORPUS_DIR;
+    std::vector<std::string> args = {"dump", "-j", "4"};
+    args.insert(args.end(), documents.begin(), documents.end());
+    ToolRun run = RunTool(args);
+    EXPECT_FALSE(run.crashed) << run.err;
+    EXPECT_TRUE(DocumentedStatus(run.status)) << run.status << "\n" << run.err;
+    std::map<std::string, int> results;
+    for (const std::string &line : Lines(run.out)) {
+        Json value;
+        ASSERT_NO_THROW(value = Json::parse(line)) << line.substr(0, 200);
+        if (value.contains("result")) results[value["document"]] = value["result"];
+    }
+    for (const std::string &document : documents) {
+        bool reported = run.err.find("word2: " + document + ": ") != std::string::npos;
+        EXPECT_TRUE(results.count(document) != reported) << document << " needs exactly one outcome";
+    }
+}
+
+TEST(CliCorpus, MarkdownAndTextConvertEveryDocumentWithoutACrash) {
+    REQUIRE_TOOL();
+    std::vector<std::string> documents = CorpusDocuments();
+    if (documents.empty()) GTEST_SKIP() << "no corpus at " << WORD2_CORPUS_DIR;
+    // One run per corpus folder, since file names repeat across folders.
+    std::map<std::string, std::vector<std::string>> byFolder;
+    for (const std::string &document : documents) byFolder[fs::path(document).parent_path().string()].push_back(document);
+    TempDir dir;
+    int folder = 0;
+    for (const auto &[name, files] : byFolder) {
+        std::vector<std::string> args = {"markdown", "-j", "4", "-o", dir / std::to_string(folder++)};
+        args.insert(args.end(), files.begin(), files.end());
+        ToolRun markdown = RunTool(args);
+        EXPECT_FALSE(markdown.crashed) << name << markdown.err;
+        EXPECT_TRUE(DocumentedStatus(markdown.status)) << name << "\n" << markdown.err;
+        args[0] = "text";
+        args.erase(args.begin() + 3, args.begin() + 5);
+        ToolRun text = RunTool(args);
+        EXPECT_FALSE(text.crashed) << name << text.err;
+        EXPECT_TRUE(DocumentedStatus(text.status)) << name << "\n" << text.err;
+    }
+}
+
+}  // namespace

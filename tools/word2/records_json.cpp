@@ -1,0 +1,312 @@
+#include "records_json.h"
+
+#include <cstring>
+
+namespace word2tool {
+
+namespace {
+
+Json Str(const char *text) { return text ? Json(std::string(text)) : Json(nullptr); }
+
+template <typename T, typename Each>
+Json List(const T *first, Each each) {
+    Json array = Json::array();
+    for (const T *node = first; node; node = node->next) array.push_back(each(node));
+    return array;
+}
+
+template <typename T, typename Each>
+Json Optional(const T *record, Each each) {
+    return record ? each(record) : Json(nullptr);
+}
+
+// ---- Paragraph content -----------------------------------------------------
+
+Json SpacingJson(const Spacing *s) {
+    return Optional(s, [](const Spacing *s) {
+        return Json{{"before", s->before}, {"after", s->after}, {"line", s->line}, {"lineRule", Str(s->lineRule)}};
+    });
+}
+
+Json TabsJson(const Tabs *t) {
+    return Optional(t, [](const Tabs *t) {
+        return Json{{"tab", Optional(t->tab, [](const TabStop *s) {
+                         return Json{{"val", Str(s->val)}, {"pos", Str(s->pos)}};
+                     })}};
+    });
+}
+
+Json ParagraphPropertiesJson(const ParagraphProperties *p) {
+    return Optional(p, [](const ParagraphProperties *p) {
+        return Json{{"outlineLvl", p->outlineLvl},
+                    {"hasOutlineLvl", p->hasOutlineLvl},
+                    {"contextualSpacing", p->contextualSpacing},
+                    {"spacing", SpacingJson(p->spacing)},
+                    {"pStyle", Str(p->pStyle)},
+                    {"tabs", TabsJson(p->tabs)},
+                    {"ind", Optional(p->ind, [](const Indent *i) {
+                         return Json{{"left", i->left}, {"start", i->start}};
+                     })},
+                    {"numPr", Optional(p->numPr, [](const NumberingReference *n) {
+                         return Json{{"numId", n->numId}, {"ilvl", n->ilvl}};
+                     })}};
+    });
+}
+
+Json RunPropertiesJson(const RunProperties *r) {
+    return Optional(r, [](const RunProperties *r) {
+        return Json{{"b", r->b},
+                    {"sz", r->sz},
+                    {"reserved", r->reserved},
+                    {"color", Optional(r->color, [](const Color *c) {
+                         return Json{{"val", Str(c->val)}, {"themeShade", Str(c->themeShade)},
+                                     {"themeColor", Str(c->themeColor)}};
+                     })},
+                    {"rStyle", Str(r->rStyle)}};
+    });
+}
+
+// ---- Drawings --------------------------------------------------------------
+
+Json ExtentJson(const DrawingExtent *e) {
+    return Optional(e, [](const DrawingExtent *e) { return Json{{"cy", e->cy}, {"cx", e->cx}}; });
+}
+
+Json PictureJson(const Picture *p) {
+    return Optional(p, [](const Picture *p) {
+        return Json{
+            {"nvPicPr", Optional(p->nvPicPr, [](const PictureNonVisual *n) {
+                 return Json{{"cNvPr", Optional(n->cNvPr, [](const PictureProperties *c) {
+                                  return Json{{"id", Str(c->id)}, {"name", Str(c->name)}, {"descr", Str(c->descr)}};
+                              })}};
+             })},
+            {"blipFill", Optional(p->blipFill, [](const BlipFill *f) {
+                 return Json{{"blip", Optional(f->blip, [](const Blip *b) { return Json{{"embed", Str(b->embed)}}; })}};
+             })}};
+    });
+}
+
+Json PlacementJson(const DrawingPlacement *p) {
+    return Optional(p, [](const DrawingPlacement *p) {
+        return Json{{"distR", p->distR},
+                    {"distL", p->distL},
+                    {"distB", p->distB},
+                    {"distT", p->distT},
+                    {"docPr", Optional(p->docPr, [](const DocProperties *d) {
+                         return Json{{"id", Str(d->id)}, {"name", Str(d->name)}};
+                     })},
+                    {"graphic", Optional(p->graphic, [](const Graphic *g) {
+                         return Json{{"graphicData", Optional(g->graphicData, [](const GraphicData *d) {
+                                          return Json{{"picture", PictureJson(d->picture)}};
+                                      })}};
+                     })},
+                    {"extent", ExtentJson(p->extent)}};
+    });
+}
+
+Json DrawingJson(const Drawing *d) {
+    return Optional(d, [](const Drawing *d) {
+        return Json{{"inlinePlacement", PlacementJson(d->inlinePlacement)},
+                    {"anchorPlacement", PlacementJson(d->anchorPlacement)},
+                    {"embed", Str(d->embed)},
+                    {"extent", ExtentJson(d->extent)}};
+    });
+}
+
+Json RunJson(const Run *r) {
+    return Json{{"rPr", RunPropertiesJson(r->rPr)}, {"text", Str(r->text)}, {"space", Str(r->space)},
+                {"br", r->br},  {"tab", r->tab},  {"drawing", DrawingJson(r->drawing)}};
+}
+
+Json HyperlinkJson(const Hyperlink *h) {
+    return Json{{"rId", Str(h->rId)}, {"runs", List(h->firstRun, RunJson)}, {"runCount", h->runCount}};
+}
+
+Json ItemJson(const ContentItem *item) {
+    Json payload = nullptr;
+    if (item->payload && item->kind == ContentItemRun) payload = RunJson(static_cast<const Run *>(item->payload));
+    if (item->payload && item->kind == ContentItemHyperlink)
+        payload = HyperlinkJson(static_cast<const Hyperlink *>(item->payload));
+    return Json{{"kind", item->kind}, {"payload", payload}};
+}
+
+Json ParagraphJson(const Paragraph *p) {
+    return Json{{"pPr", ParagraphPropertiesJson(p->pPr)},
+                {"items", List(p->firstItem, ItemJson)},
+                {"itemCount", p->itemCount}};
+}
+
+// ---- Tables ----------------------------------------------------------------
+
+Json TablePropertiesJson(const TableProperties *t) {
+    return Optional(t, [](const TableProperties *t) {
+        return Json{{"tblStyle", Optional(t->tblStyle, [](const TableStyle *s) { return Json{{"val", Str(s->val)}}; })},
+                    {"tblCellMar", Optional(t->tblCellMar, [](const CellMargins *m) {
+                         return Json{{"topW", m->topW},       {"topType", Str(m->topType)},
+                                     {"leftW", m->leftW},     {"leftType", Str(m->leftType)},
+                                     {"bottomW", m->bottomW}, {"bottomType", Str(m->bottomType)},
+                                     {"rightW", m->rightW},   {"rightType", Str(m->rightType)}};
+                     })},
+                    {"tblW", Optional(t->tblW, [](const TableWidth *w) {
+                         return Json{{"w", w->w}, {"type", Str(w->type)}};
+                     })}};
+    });
+}
+
+Json CellJson(const TableCell *c) {
+    Json properties = Optional(c->tcPr, [](const CellProperties *p) {
+        return Json{{"tcW", Optional(p->tcW, [](const CellWidth *w) { return Json{{"w", w->w}, {"type", Str(w->type)}}; })},
+                    {"shd", Optional(p->shd, [](const Shading *s) {
+                         return Json{{"reserved1", Str(s->reserved1)}, {"reserved2", Str(s->reserved2)},
+                                     {"reserved3", Str(s->reserved3)}, {"reserved4", Str(s->reserved4)},
+                                     {"reserved5", Str(s->reserved5)}};
+                     })}};
+    });
+    return Json{{"tcPr", properties},
+                {"paragraphs", List(c->firstParagraph, ParagraphJson)},
+                {"paragraphCount", c->paragraphCount}};
+}
+
+Json RowJson(const TableRow *r) {
+    return Json{{"cells", List(r->firstCell, CellJson)}, {"cellCount", r->cellCount}};
+}
+
+Json TableJson(const Table *t) {
+    Json grid = Optional(t->tblGrid, [](const TableGrid *g) {
+        return Json{{"cols", List(g->firstCol, [](const GridColumn *c) { return Json{{"w", c->w}}; })},
+                    {"colCount", g->colCount}};
+    });
+    return Json{{"tblPr", TablePropertiesJson(t->tblPr)},
+                {"tblGrid", grid},
+                {"rows", List(t->firstRow, RowJson)},
+                {"rowCount", t->rowCount}};
+}
+
+// ---- Definition records ----------------------------------------------------
+
+const char *PayloadKind(const Relationship *r) {
+    if (!r->payload || !r->type) return nullptr;
+    if (!std::strcmp(r->type, ZD_WORD2_REL_OFFICE_DOCUMENT)) return "DocumentPart";
+    if (!std::strcmp(r->type, ZD_WORD2_REL_STYLES)) return "StylesPart";
+    if (!std::strcmp(r->type, ZD_WORD2_REL_NUMBERING)) return "NumberingPart";
+    return "record";
+}
+
+Json RelationshipJson(const Relationship *r) {
+    return Json{{"target", Str(r->target)}, {"type", Str(r->type)}, {"id", Str(r->id)}, {"payload", Str(PayloadKind(r))}};
+}
+
+Json LevelJson(const NumberingLevel *l) {
+    return Json{{"ilvl", l->ilvl},         {"start", l->start},   {"numFmt", Str(l->numFmt)},
+                {"reserved", Str(l->reserved)}, {"lvlText", Str(l->lvlText)}, {"lvlJc", Str(l->lvlJc)},
+                {"pPr", ParagraphPropertiesJson(l->pPr)}};
+}
+
+Json StyleJson(const Style *s) {
+    return Json{{"styleId", Str(s->styleId)}, {"defaultFlag", Str(s->defaultFlag)},
+                {"type", Str(s->type)},       {"name", Str(s->name)},
+                {"basedOn", Str(s->basedOn)}, {"nextStyle", Str(s->nextStyle)},
+                {"pPr", ParagraphPropertiesJson(s->pPr)}, {"rPr", RunPropertiesJson(s->rPr)},
+                {"tblPr", TablePropertiesJson(s->tblPr)}};
+}
+
+}  // namespace
+
+Json BlockJson(const Block *block) {
+    return Optional(block, [](const Block *b) {
+        Json content = nullptr;
+        if (b->content && b->kind == BlockKindParagraph) content = ParagraphJson(static_cast<const Paragraph *>(b->content));
+        if (b->content && b->kind == BlockKindTable) content = TableJson(static_cast<const Table *>(b->content));
+        return Json{{"ordinal", b->ordinal}, {"allocations", b->allocations}, {"kind", b->kind}, {"content", content}};
+    });
+}
+
+Json SectionJson(const Section *section) {
+    return Optional(section, [](const Section *s) {
+        return Json{{"pageSize", Optional(s->pageSize, [](const PageSize *p) {
+                         return Json{{"w", p->w}, {"h", p->h}, {"code", Str(p->code)}};
+                     })},
+                    {"pageMargins", Optional(s->pageMargins, [](const PageMargins *m) {
+                         return Json{{"footer", m->footer}, {"header", m->header}, {"left", m->left},
+                                     {"right", m->right},   {"bottom", m->bottom}, {"top", m->top}};
+                     })},
+                    {"blockOrdinal", s->blockOrdinal}};
+    });
+}
+
+Json ViewJson(const DocumentView &view) {
+    Json part = Optional(view.documentPart, [](const DocumentPart *p) {
+        return Json{{"path", Str(p->path)}, {"folder", Str(p->folder)}};
+    });
+    auto pathOf = [](const char *path) { return Json{{"path", Str(path)}}; };
+    return Json{{"documentPart", part},
+                {"numberingPart", view.numberingPart ? pathOf(view.numberingPart->path) : Json(nullptr)},
+                {"stylesPart", view.stylesPart ? pathOf(view.stylesPart->path) : Json(nullptr)},
+                {"block", BlockJson(view.block)},
+                {"previousBlock", Optional(view.previousBlock, [](const Block *b) { return Json{{"ordinal", b->ordinal}}; })},
+                {"blocksStarted", view.blocksStarted},
+                {"section", SectionJson(view.section)},
+                {"newSection", view.newSection}};
+}
+
+Json DocumentRelationshipsJson(const DocumentRelationships *relationships) {
+    return Optional(relationships, [](const DocumentRelationships *r) {
+        return Json{{"path", Str(r->path)},
+                    {"relationships", List(r->firstRelationship, RelationshipJson)},
+                    {"payloadCount", r->payloadCount}};
+    });
+}
+
+Json SectionsJson(const DocumentPart *part) {
+    return part ? List(part->firstSection, SectionJson) : Json::array();
+}
+
+Json DocumentPartJson(const DocumentPart *part) {
+    return Optional(part, [](const DocumentPart *p) {
+        return Json{{"path", Str(p->path)},
+                    {"folder", Str(p->folder)},
+                    {"relationships", DocumentRelationshipsJson(p->relationships)},
+                    {"sections", SectionsJson(p)}};
+    });
+}
+
+Json NumberingPartJson(const NumberingPart *numbering) {
+    return Optional(numbering, [](const NumberingPart *n) {
+        Json abstracts = List(n->firstAbstractNum, [](const AbstractNumbering *a) {
+            return Json{{"abstractNumId", a->abstractNumId},
+                        {"multiLevelType", Str(a->multiLevelType)},
+                        {"levels", List(a->firstLevel, LevelJson)},
+                        {"levelCount", a->levelCount}};
+        });
+        Json instances = List(n->firstNum, [](const NumberingInstance *i) {
+            return Json{{"numId", i->numId}, {"abstractNumId", i->abstractNumId}};
+        });
+        return Json{{"path", Str(n->path)},          {"abstractNums", abstracts},
+                    {"abstractNumCount", n->abstractNumCount}, {"nums", instances},
+                    {"numCount", n->numCount}};
+    });
+}
+
+Json StylesPartJson(const StylesPart *styles) {
+    return Optional(styles, [](const StylesPart *s) {
+        Json defaults = Optional(s->docDefaults, [](const DocDefaults *d) {
+            return Json{{"rPrDefault", Optional(d->rPrDefault, [](const RunPropertiesDefault *r) {
+                             return Json{{"rPr", RunPropertiesJson(r->rPr)}};
+                         })},
+                        {"pPrDefault", Optional(d->pPrDefault, [](const ParagraphPropertiesDefault *p) {
+                             return Json{{"pPr", ParagraphPropertiesJson(p->pPr)}};
+                         })}};
+        });
+        return Json{{"path", Str(s->path)},
+                    {"styles", List(s->firstStyle, StyleJson)},
+                    {"styleCount", s->styleCount},
+                    {"docDefaults", defaults},
+                    {"reserved", nullptr}};
+    });
+}
+
+std::string JsonLine(const Json &value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace word2tool
