@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# Conversion benchmark: generates large documents and two hostile ones, then
+# measures, side by side, a baseline that only inflates and parses the main
+# part (once and twice) and a full conversion by a host that walks every
+# record. Prints the median wall-clock time of several runs, MB/s of the main
+# part, the peak resident memory of each child process and the ratio of the
+# conversion to the two-pass baseline, then checks the targets. The ratios are
+# taken on the median processor time (user + system) of the child processes,
+# which other work on the machine disturbs less; the wall-clock ratio is shown
+# beside it.
+#
+#   bash bench/run.sh [--build-dir DIR] [--data-dir DIR] [--runs N] [--sizes "1 10 100 300"]
+#                     [--quick] [--no-build]
+#
+# --build-dir  where to build (Release, -DZD_WORD2_BENCH=ON); default build/bench in the checkout
+# --data-dir   where the generated documents are kept between runs; default DIR/bench-data
+# --runs       runs per measurement (median); default 5, and 3 for documents of 300 MB and more
+# --sizes      main part sizes in MB (10^6 bytes) of the plain documents; default "1 10 100 300"
+# --quick      sizes "1 10", 3 runs: a smoke run of the whole benchmark
+# --no-build   use the programs already built in the build folder
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+repo="$(cd "$here/.." && pwd)"
+build="$repo/build/bench"
+data=""
+runs=""
+sizes="1 10 100 300"
+do_build=1
+references=1000000
+depth=200000
+
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --build-dir) build="$2"; shift 2 ;;
+        --data-dir) data="$2"; shift 2 ;;
+        --runs) runs="$2"; shift 2 ;;
+        --sizes) sizes="$2"; shift 2 ;;
+        --quick) sizes="1 10"; runs="${runs:-3}"; shift ;;
+        --no-build) do_build=0; shift ;;
+        -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
+        *) echo "run.sh: unknown option $1" >&2; exit 2 ;;
+    esac
+done
+data="${data:-$build/bench-data}"
+
+if [ "$do_build" = 1 ]; then
+    mkdir -p "$build"
+    configure=(-DZD_WORD2_BENCH=ON)
+    [ -f "$build/CMakeCache.txt" ] || configure+=(-DCMAKE_BUILD_TYPE=Release)
+    { cmake -S "$repo" -B "$build" "${configure[@]}" &&
+      cmake --build "$build" -j"$(nproc)" --target word2_make_docx word2_bench_baseline word2_bench_host \
+          word2_bench_run; } >"$build/bench-build.log" 2>&1 || { tail -40 "$build/bench-build.log" >&2; exit 1; }
+fi
+bin="$build/bench"
+for program in word2_make_docx word2_bench_baseline word2_bench_host word2_bench_run; do
+    [ -x "$bin/$program" ] || { echo "run.sh: $bin/$program is missing; build with -DZD_WORD2_BENCH=ON" >&2; exit 1; }
+done
+mkdir -p "$data"
+captures="$(mktemp -d)"
+trap 'rm -rf "$captures"' EXIT
+
+# make NAME ARGS...: generates data/NAME.docx once, keeps its main part size in NAME.size.
+make_doc() {
+    local name="$1"; shift
+    if [ ! -s "$data/$name.docx" ] || [ ! -s "$data/$name.size" ]; then
+        rm -f "$data/$name.docx"
+        "$bin/word2_make_docx" "$@" "$data/$name.docx" >"$data/$name.size"
+    fi
+}
+
+echo "Generating documents in $data ..."
+plain_docs=()
+for mb in $sizes; do
+    make_doc "plain-${mb}mb" --plain "$((mb * 1000000))"
+    plain_docs+=("plain-${mb}mb")
+done
+make_doc "references-$references" --references "$references"
+make_doc "nesting-$depth" --nesting "$depth"
+make_doc "plain-as-references" --plain "$(cat "$data/references-$references.size")" --seed 7
+make_doc "plain-as-nesting" --plain "$(cat "$data/nesting-$depth.size")" --seed 9
+
+# measure NAME KIND: prints "wall cpu peak-KiB status" (medians) of that kind of run.
+measure() {
+    local name="$1" kind="$2" n
+    local bytes; bytes="$(cat "$data/$name.size")"
+    n="${runs:-$([ "$bytes" -ge 300000000 ] && echo 3 || echo 5)}"
+    case "$kind" in
+        base1) "$bin/word2_bench_run" "$n" "$captures/$name.$kind" "$bin/word2_bench_baseline" "$data/$name.docx" 1 ;;
+        base2) "$bin/word2_bench_run" "$n" "$captures/$name.$kind" "$bin/word2_bench_baseline" "$data/$name.docx" 2 ;;
+        host) "$bin/word2_bench_run" "$n" "$captures/$name.$kind" "$bin/word2_bench_host" "$data/$name.docx" ;;
+    esac
+}
+
+declare -A time cpu rss status
+run_all() {
+    local name="$1" kind line t c r s
+    for kind in base1 base2 host; do
+        line="$(measure "$name" "$kind")"
+        read -r t c r s <<<"$line"
+        time["$name.$kind"]="$t"; cpu["$name.$kind"]="$c"; rss["$name.$kind"]="$r"; status["$name.$kind"]="$s"
+    done
+}
+
+echo "Measuring (median of ${runs:-5} runs, 3 from 300 MB; child processes' peak RSS) ..."
+for name in "${plain_docs[@]}" "references-$references" "plain-as-references" "nesting-$depth" "plain-as-nesting"; do
+    run_all "$name"
+done
+
+fmt_row() {
+    local name="$1"
+    awk -v name="$name" -v bytes="$(cat "$data/$name.size")" \
+        -v t1="${time[$name.base1]}" -v t2="${time[$name.base2]}" -v th="${time[$name.host]}" \
+        -v c2="${cpu[$name.base2]}" -v ch="${cpu[$name.host]}" \
+        -v r1="${rss[$name.base1]}" -v r2="${rss[$name.base2]}" -v rh="${rss[$name.host]}" \
+        -v s="${status[$name.host]}" 'BEGIN {
+        mb = bytes / 1e6
+        printf "%-22s %7.1f  %7.3f %6.1f %5.1f  %7.3f %6.1f %5.1f  %7.3f %6.1f %5.1f  %5.2fx %5.2fx%s\n",
+            name, mb, t1, mb / t1, r1 / 1024, t2, mb / t2, r2 / 1024, th, mb / th, rh / 1024, ch / c2, th / t2,
+            (s == 0 ? "" : "  FAILED (exit " s ")")
+    }'
+}
+
+echo
+printf "%-22s %7s  %20s  %20s  %20s  %13s\n" "" "main" "baseline, 1 pass" "baseline, 2 passes" \
+    "conversion" "to 2 passes"
+printf "%-22s %7s  %7s %6s %5s  %7s %6s %5s  %7s %6s %5s  %6s %6s\n" "document" "MB" "s" "MB/s" "MiB" \
+    "s" "MB/s" "MiB" "s" "MB/s" "MiB" "cpu" "wall"
+for name in "${plain_docs[@]}" "references-$references" "plain-as-references" "nesting-$depth" "plain-as-nesting"; do
+    fmt_row "$name"
+done
+echo
+echo "Records read by the host (same digest = same records):"
+for name in "${plain_docs[@]}" "references-$references" "plain-as-references" "nesting-$depth" "plain-as-nesting"; do
+    printf "  %-22s %s\n" "$name" "$(head -c 400 "$captures/$name.host" | tr '\n' ' ')"
+done
+
+echo
+echo "Targets:"
+verdicts=0
+check() {  # check LABEL VALUE OP LIMIT UNIT
+    local ok; ok="$(awk -v v="$2" -v l="$4" -v op="$3" 'BEGIN { print (op == "<=" ? v <= l : v < l) ? 1 : 0 }')"
+    printf "  %-58s %10.2f %s %-6s %s\n" "$1" "$2" "$3" "$4$5" "$([ "$ok" = 1 ] && echo met || echo MISSED)"
+    [ "$ok" = 1 ] || verdicts=$((verdicts + 1))
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a / b }'; }
+mib() { awk -v k="$1" 'BEGIN { printf "%.2f", k / 1024 }'; }
+for mb in $sizes; do
+    name="plain-${mb}mb"
+    if [ "$mb" = 10 ] || [ "$mb" = 100 ]; then
+        check "conversion / two-pass baseline (cpu), $name" "$(ratio "${cpu[$name.host]}" "${cpu[$name.base2]}")" "<=" 1.5 x
+    fi
+    check "peak memory of the conversion, $name" "$(mib "${rss[$name.host]}")" "<" 32 " MiB"
+done
+for pair in "references-$references:plain-as-references" "nesting-$depth:plain-as-nesting"; do
+    hostile="${pair%%:*}"; plain="${pair##*:}"
+    check "conversion of $hostile / $plain (cpu)" "$(ratio "${cpu[$hostile.host]}" "${cpu[$plain.host]}")" "<=" 3 x
+    check "peak memory of the conversion, $hostile" "$(mib "${rss[$hostile.host]}")" "<" 32 " MiB"
+done
+for name in "${plain_docs[@]}" "references-$references" "plain-as-references" "nesting-$depth" "plain-as-nesting"; do
+    if [ "${status[$name.host]}" != 0 ]; then
+        echo "  conversion of $name failed (exit ${status[$name.host]})"; verdicts=$((verdicts + 1))
+    fi
+done
+echo
+[ "$verdicts" = 0 ] && echo "All targets met." || echo "$verdicts target(s) missed."

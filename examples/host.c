@@ -1,0 +1,146 @@
+/* A small C host of ZD_Word2.
+ *
+ *   host [-o OUTPUT_ROOT] DOCUMENT.docx...
+ *
+ * Queues the documents, converts them into OUTPUT_ROOT (a new temporary folder
+ * when -o is not given; its name is printed), and prints one line per block of
+ * each document body: its ordinal, its kind and, for a paragraph, its text
+ * with its style's name. Images are extracted under OUTPUT_ROOT/<document
+ * name>/; a picture prints the file it was extracted to. The exit status is
+ * Convert's result.
+ */
+#define _POSIX_C_SOURCE 200809L /* mkdtemp */
+
+#include <ZD_Word2.h>
+
+#include <inttypes.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static const char *KindName(int32_t kind) {
+    switch (kind) {
+    case BlockKindParagraph: return "paragraph";
+    case BlockKindTable: return "table";
+    default: return "other";
+    }
+}
+
+/* The file an inline picture's image was extracted to: the image part's path
+ * is the main part's folder joined with the relationship's target. */
+static void PrintPicture(Word2Service *service, const DocumentView *view, Drawing *drawing) {
+    const char *id = service->GetInlineImageId(drawing);
+    Relationship *image = id ? service->FindRelationshipById(view->documentPart, id) : NULL;
+    const char *folder = view->documentPart->folder ? view->documentPart->folder : "";
+    char *part;
+    char *file;
+    if (image == NULL || image->target == NULL) {
+        printf("[picture]");
+        return;
+    }
+    if (image->target[0] == '/') folder = "";
+    part = malloc(strlen(folder) + strlen(image->target) + 1);
+    if (part == NULL) return;
+    strcpy(part, folder);
+    strcat(part, image->target[0] == '/' ? image->target + 1 : image->target);
+    file = service->GetOutputPath(service, part);
+    printf("[picture %s]", file ? file : part);
+    free(file);
+    free(part);
+}
+
+static void PrintRun(Word2Service *service, const DocumentView *view, const Run *run) {
+    if (run->tab) printf("\t");
+    if (run->text) printf("%s", run->text);
+    if (run->drawing) PrintPicture(service, view, run->drawing);
+}
+
+static void PrintParagraph(Word2Service *service, const DocumentView *view,
+                           const Paragraph *paragraph) {
+    const ContentItem *item;
+    if (paragraph->pPr && paragraph->pPr->pStyle) {
+        Style *style = view->stylesPart
+                           ? service->FindStyleById(view->stylesPart, paragraph->pPr->pStyle)
+                           : NULL;
+        printf(" (%s)", style && style->name ? style->name : paragraph->pPr->pStyle);
+    }
+    printf(": ");
+    for (item = paragraph->firstItem; item; item = item->next) {
+        if (item->kind == ContentItemRun) {
+            PrintRun(service, view, (const Run *)item->payload);
+        } else {
+            const Run *run;
+            for (run = ((const Hyperlink *)item->payload)->firstRun; run; run = run->next)
+                PrintRun(service, view, run);
+        }
+    }
+}
+
+static int32_t OnBeginDocument(const DocumentView *view, void *userData) {
+    (void)userData;
+    printf("document %s\n", view->documentPart->path);
+    return 0;
+}
+
+static int32_t OnBlock(const DocumentView *view, void *userData) {
+    Word2Service *service = userData;
+    const Block *block = view->block;
+    printf("%" PRIu64 " %s", block->ordinal, KindName(block->kind));
+    if (block->kind == BlockKindParagraph) {
+        PrintParagraph(service, view, (const Paragraph *)block->content);
+    } else if (block->kind == BlockKindTable) {
+        const Table *table = block->content;
+        printf(": %" PRId32 " rows", table->rowCount);
+    }
+    printf("\n");
+    return 0;
+}
+
+static int32_t OnEndDocument(const DocumentView *view, void *userData) {
+    (void)userData;
+    printf("end %s, %" PRId32 " blocks\n", view->documentPart->path, view->blocksStarted);
+    return 0;
+}
+
+static int32_t OnProgress(void *progressData, int32_t fileIndex, int32_t step, int32_t stepCount,
+                          int32_t last) {
+    (void)progressData;
+    (void)fileIndex;
+    (void)step;
+    (void)stepCount;
+    (void)last;
+    return 0; /* never stop */
+}
+
+int main(int argc, char **argv) {
+    char temporary[] = "/tmp/word2-host-XXXXXX";
+    const char *outputRoot = NULL;
+    Word2Service *service;
+    int32_t result;
+    int first = 1;
+
+    if (argc > 2 && strcmp(argv[1], "-o") == 0) {
+        outputRoot = argv[2];
+        first = 3;
+    }
+    if (first >= argc) {
+        fprintf(stderr, "usage: %s [-o OUTPUT_ROOT] DOCUMENT.docx...\n", argv[0]);
+        return 64;
+    }
+    if (outputRoot == NULL) {
+        outputRoot = mkdtemp(temporary);
+        if (outputRoot == NULL) {
+            perror("mkdtemp");
+            return 73;
+        }
+        printf("output %s\n", outputRoot);
+    }
+
+    service = CreateWord2Service();
+    for (; first < argc; ++first) service->AddFile(service, argv[first]);
+    result = service->Convert(service, outputRoot, OnBeginDocument, OnBlock, OnEndDocument, service,
+                              OnProgress, NULL);
+    FreeWord2Service(service);
+    printf("result %" PRId32 "\n", result);
+    return (int)result;
+}

@@ -1,0 +1,143 @@
+// libFuzzer target: a full conversion by a host that walks every record.
+//
+// Built once per input shape (WORD2_FUZZ_PART):
+//   package        the input is the whole .docx file;
+//   document, styles, numbering, relationships
+//                  the input replaces that part of a fixed valid package
+//                  (the main part, word/styles.xml, word/numbering.xml or
+//                  word/_rels/document.xml.rels).
+// Every input is converted into a fresh output folder inside a private
+// temporary folder, which is emptied again after the conversion.
+#include <dirent.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <minizip/zip.h>
+
+#include "docx_generator.h"
+#include "record_walk.h"
+
+#ifndef WORD2_FUZZ_PART
+#define WORD2_FUZZ_PART "package"
+#endif
+
+namespace {
+
+std::string folder;    // private temporary folder of this process
+std::string input;     // the package converted
+std::string output;    // the output root, emptied after each input
+
+struct Part {
+    const char *name;
+    std::string data;
+};
+std::vector<Part> fixedParts;
+
+int RemoveEntry(const char *path, const struct stat *, int, struct FTW *) { return remove(path); }
+
+void EmptyFolder(const std::string &path) {
+    nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    mkdir(path.c_str(), 0700);
+}
+
+void RemoveFolderAtExit() { nftw(folder.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); }
+
+// The fixed package: a small generated document with every part it refers to.
+void MakeFixedParts() {
+    bench::GeneratorOptions options;
+    options.mainPartBytes = 12000;
+    std::string main;
+    bench::WriteMainPart(options, [&](const char *bytes, size_t length) { main.append(bytes, length); });
+    fixedParts = {
+        {"[Content_Types].xml", bench::ContentTypesPart()},
+        {"_rels/.rels", bench::PackageRelationshipsPart()},
+        {"word/document.xml", main},
+        {"word/_rels/document.xml.rels", bench::DocumentRelationshipsPart()},
+        {"word/styles.xml", bench::StylesPart()},
+        {"word/numbering.xml", bench::NumberingPart()},
+        {"word/media/image1.png", bench::ImagePart()},
+    };
+}
+
+const char *ReplacedPart() {
+    std::string part = WORD2_FUZZ_PART;
+    if (part == "document") return "word/document.xml";
+    if (part == "styles") return "word/styles.xml";
+    if (part == "numbering") return "word/numbering.xml";
+    if (part == "relationships") return "word/_rels/document.xml.rels";
+    return nullptr;
+}
+
+void WriteFile(const std::string &path, const uint8_t *data, size_t size) {
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    if (!file) std::abort();
+    if (size) std::fwrite(data, 1, size, file);
+    std::fclose(file);
+}
+
+// The fixed package with the input in place of one part, stored uncompressed.
+void WritePackage(const char *replaced, const uint8_t *data, size_t size) {
+    zipFile zip = zipOpen64(input.c_str(), APPEND_STATUS_CREATE);
+    if (!zip) std::abort();
+    for (const Part &part : fixedParts) {
+        bool isInput = std::string(part.name) == replaced;
+        const void *bytes = isInput ? static_cast<const void *>(data) : part.data.data();
+        unsigned length = static_cast<unsigned>(isInput ? size : part.data.size());
+        zip_fileinfo info{};
+        zipOpenNewFileInZip64(zip, part.name, &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0);
+        if (length) zipWriteInFileInZip(zip, bytes, length);
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+}
+
+// Nothing may appear in the private folder beside the input and the output root.
+void CheckNothingOutside() {
+    DIR *dir = opendir(folder.c_str());
+    if (!dir) std::abort();
+    while (dirent *entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != ".." && name != "input.docx" && name != "out") {
+            std::fprintf(stderr, "written outside the output root: %s\n", name.c_str());
+            std::abort();
+        }
+    }
+    closedir(dir);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    const char *tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/word2-fuzz-XXXXXX";
+    if (!mkdtemp(&pattern[0])) std::abort();
+    folder = pattern;
+    input = folder + "/input.docx";
+    output = folder + "/out";
+    mkdir(output.c_str(), 0700);
+    std::atexit(RemoveFolderAtExit);
+    MakeFixedParts();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    const char *replaced = ReplacedPart();
+    if (replaced)
+        WritePackage(replaced, data, size);
+    else
+        WriteFile(input, data, size);
+    bench::WalkTotals totals;
+    int32_t result = bench::ConvertAndWalk(input.c_str(), (output + "/").c_str(), &totals);
+    // Every result is an answer; only the codes of the public header can come back.
+    if (result < 0 || result > 7) std::abort();
+    CheckNothingOutside();
+    EmptyFolder(output);
+    return 0;
+}

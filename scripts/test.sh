@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# Builds ZD_Word2 and runs every test, in every configuration that matters:
+#
+#   native   Release, warnings as errors
+#   asan     AddressSanitizer + UndefinedBehaviorSanitizer, leaks are failures
+#   i386     the 32-bit target (-m32), where the records' layout is checked
+#   fuzz     the libFuzzer targets built with clang, each run for a short while
+#            (only when fuzz/CMakeLists.txt exists)
+#
+# On Debian 12, run as root, it first installs whatever is missing with
+# apt-get; run as another user it names what to install and stops.
+# Build folders are build/<configuration> in the checkout. The exit status is
+# non-zero when any step fails; a summary of every step closes the output.
+#
+# usage: bash scripts/test.sh
+#   WORD2_FUZZ_SECONDS  time given to each fuzzer (default 20)
+set -uo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root" || exit 1
+jobs=$(nproc 2>/dev/null || echo 2)
+fuzz_seconds=${WORD2_FUZZ_SECONDS:-20}
+logs=$root/build/logs
+mkdir -p "$logs"
+
+i386_pkgconfig=/usr/lib/i386-linux-gnu/pkgconfig:/usr/share/pkgconfig
+have_fuzz=0
+[ -f fuzz/CMakeLists.txt ] && have_fuzz=1
+
+# ---- packages ----------------------------------------------------------------
+
+native_packages=(cmake make g++ pkg-config python3 libexpat1-dev zlib1g-dev libminizip-dev
+                 libgtest-dev googletest libcli11-dev nlohmann-json3-dev clang)
+i386_packages=(gcc-multilib g++-multilib libexpat1-dev:i386 zlib1g-dev:i386 libminizip-dev:i386)
+native_arch=$(dpkg --print-architecture 2>/dev/null || echo unknown)
+
+# Installed for the native architecture (or architecture-independent); a
+# name with ":arch" must be installed for that architecture.
+installed() {
+  local name=${1%%:*} arch=$native_arch
+  [[ $1 == *:* ]] && arch=${1#*:}
+  dpkg-query -W -f='${db:Status-Status} ${Architecture}\n' "$name" 2>/dev/null |
+    grep -qE "^installed ($arch|all)\$"
+}
+
+# The fuzzing runtime ships apart from clang (a recommended package).
+fuzzer_runtime_package() {
+  local major
+  command -v clang >/dev/null || return 1
+  [ -f "$(clang -print-file-name=libclang_rt.fuzzer-x86_64.a)" ] && return 1
+  major=$(clang -dumpversion | cut -d. -f1)
+  echo "libclang-rt-$major-dev"
+}
+
+ensure_packages() {
+  local missing=() p need_i386_arch=0 runtime
+  for p in "${native_packages[@]}" "${i386_packages[@]}"; do
+    installed "$p" || missing+=("$p")
+  done
+  dpkg --print-foreign-architectures | grep -qx i386 || need_i386_arch=1
+  runtime=$(fuzzer_runtime_package) && missing+=("$runtime")
+  if [ ${#missing[@]} -eq 0 ] && [ $need_i386_arch -eq 0 ]; then
+    echo "== packages: all present"
+    return 0
+  fi
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "== packages missing; as root, run:" >&2
+    [ $need_i386_arch -eq 1 ] && echo "   dpkg --add-architecture i386" >&2
+    echo "   apt-get update && apt-get install -y ${missing[*]}" >&2
+    return 1
+  fi
+  echo "== installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  [ $need_i386_arch -eq 1 ] && dpkg --add-architecture i386
+  apt-get update </dev/null || return 1
+  apt-get install -y --no-install-recommends "${missing[@]}" </dev/null || return 1
+  # clang may only just have arrived: its fuzzing runtime is known only now.
+  if runtime=$(fuzzer_runtime_package); then
+    apt-get install -y --no-install-recommends "$runtime" </dev/null || return 1
+  fi
+}
+
+# ---- steps -------------------------------------------------------------------
+
+results=()
+failed=0
+stage_env=() # NAME=VALUE pairs for the commands of the current configuration
+
+elapsed() { echo "$(($(date +%s) - $1)) s"; }
+
+# with_env COMMAND...: runs a command or function with stage_env exported.
+with_env() (
+  local pair
+  for pair in "${stage_env[@]}"; do export "${pair?}"; done
+  "$@"
+)
+
+# step NAME COMMAND...: runs one step with its output in build/logs/NAME.log,
+# shown (its end) when the step fails.
+step() {
+  local name=$1 start status log=$logs/$1.log
+  shift
+  start=$(date +%s)
+  echo "== $name"
+  with_env "$@" >"$log" 2>&1
+  status=$?
+  if [ $status -eq 0 ]; then
+    results+=("PASS  $name ($(elapsed "$start"))")
+  else
+    tail -n 200 "$log"
+    echo "== $name FAILED (status $status; full log: $log)"
+    results+=("FAIL  $name ($(elapsed "$start"))")
+    failed=1
+  fi
+  return $status
+}
+
+# test_step NAME BUILD_DIR: ctest, its output shown as it runs.
+test_step() {
+  local name=$1 dir=$2 start status closing log=$logs/$1.log
+  start=$(date +%s)
+  echo "== $name"
+  with_env ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 \
+    2>&1 | tee "$log"
+  status=${PIPESTATUS[0]}
+  closing=$(grep -E 'tests passed, [0-9]+ tests? failed out of' "$log" | tail -n 1)
+  if [ "$status" -eq 0 ]; then
+    results+=("PASS  $name ($(elapsed "$start")): ${closing:-no tests}")
+  else
+    results+=("FAIL  $name ($(elapsed "$start")): ${closing:-ctest failed}")
+    failed=1
+  fi
+}
+
+# configuration NAME CMAKE_ARGS...: configure, build and test build/NAME.
+configuration() {
+  local name=$1 dir=build/$1
+  shift
+  step "$name-configure" cmake -S . -B "$dir" "$@" &&
+    step "$name-build" cmake --build "$dir" -j "$jobs" &&
+    test_step "$name-test" "$dir"
+}
+
+# The fuzzers' own runner makes the seed corpora and runs every target for
+# the time given, all at once.
+run_fuzzers() { # BUILD_DIR
+  bash fuzz/run.sh --build-dir "$1" --time "$fuzz_seconds" --no-build
+}
+
+# ---- run ---------------------------------------------------------------------
+
+overall=$(date +%s)
+echo "ZD_Word2: building and testing $root with $jobs jobs"
+if ! ensure_packages; then
+  echo "FAIL: required packages are missing" >&2
+  exit 2
+fi
+
+stage_env=()
+configuration native -DCMAKE_BUILD_TYPE=Release -DZD_WORD2_WERROR=ON -DZD_WORD2_BENCH=ON
+
+stage_env=(ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1
+           UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
+configuration asan -DCMAKE_BUILD_TYPE=Debug -DZD_WORD2_SANITIZE=ON -DZD_WORD2_WERROR=ON
+
+stage_env=("PKG_CONFIG_LIBDIR=$i386_pkgconfig")
+configuration i386 -DCMAKE_BUILD_TYPE=Release -DZD_WORD2_WERROR=ON \
+  -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32
+
+if [ $have_fuzz -eq 1 ] && [ -f fuzz/run.sh ]; then
+  stage_env=(CC=clang CXX=clang++)
+  step fuzz-configure cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DZD_WORD2_FUZZ=ON -DZD_WORD2_TESTS=OFF -DZD_WORD2_TOOLS=OFF -DZD_WORD2_BENCH=OFF &&
+    step fuzz-build cmake --build build/fuzz -j "$jobs" --target word2_fuzz &&
+    step fuzz-run run_fuzzers build/fuzz &&
+    tail -n 12 "$logs/fuzz-run.log"
+else
+  results+=("SKIP  fuzz (no fuzz/CMakeLists.txt and fuzz/run.sh)")
+fi
+
+echo
+echo "==================== summary ===================="
+printf '%s\n' "${results[@]}"
+echo "total $(elapsed "$overall"); logs in $logs"
+if [ $failed -ne 0 ]; then
+  echo "RESULT: FAILED"
+  exit 1
+fi
+echo "RESULT: all passed"

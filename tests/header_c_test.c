@@ -1,0 +1,75 @@
+/* The public header used from a C99 host: it is included first (so it must be
+ * self-contained), compiled with -std=c99 -pedantic, and the program drives
+ * the shared library through the operation table as a C host would. */
+#include "ZD_Word2.h"
+#include "ZD_Word2.h" /* the include guard holds */
+
+#include <stddef.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+/* C99 has no static_assert: a negative array size stops the compile. */
+#define HEADER_CHECK(name, condition) typedef char header_check_##name[(condition) ? 1 : -1]
+
+HEADER_CHECK(table_is_thirteen_pointers, sizeof(Word2Service) == 13 * sizeof(void *));
+HEADER_CHECK(process_comes_first, offsetof(Word2Service, process) == 0);
+HEADER_CHECK(lookups_come_last,
+             offsetof(Word2Service, FindAbstractNumbering) == 12 * sizeof(void *));
+HEADER_CHECK(ordinal_is_64_bits, sizeof(((Block *)0)->ordinal) == 8);
+HEADER_CHECK(block_ordinal_first, offsetof(Block, ordinal) == 0);
+HEADER_CHECK(result_codes, ResultOk == 0 && ResultNoMainPart == 7);
+HEADER_CHECK(block_kinds, BlockKindOther == 0 && BlockKindParagraph == 1 && BlockKindTable == 2);
+#if defined(ZD_WORD2_PACKED_32)
+HEADER_CHECK(section_packed, offsetof(Section, next) == 16 && sizeof(Section) == 20);
+HEADER_CHECK(block_packed, offsetof(Block, allocations) == 8 && sizeof(Block) == 20);
+#endif
+
+static int32_t Ignore(const DocumentView *view, void *userData) {
+    (void)view;
+    (void)userData;
+    return 0;
+}
+
+static int32_t Progress(void *progressData, int32_t fileIndex, int32_t step, int32_t stepCount,
+                        int32_t last) {
+    (void)progressData;
+    (void)fileIndex;
+    (void)step;
+    (void)stepCount;
+    (void)last;
+    return 0;
+}
+
+static int failures = 0;
+
+static void Expect(int condition, const char *what) {
+    if (!condition) {
+        fprintf(stderr, "header_c_test: %s\n", what);
+        ++failures;
+    }
+}
+
+int main(void) {
+    Word2Service *service = CreateWord2Service();
+    Expect(service != NULL, "CreateWord2Service returned NULL");
+    if (service == NULL) return 1;
+
+    Expect(service->process != NULL, "no process in entry 0");
+    Expect(service->AddFile && service->Convert && service->GetOutputPath &&
+               service->GetDocumentPart && service->FindRelationshipById &&
+               service->GetInlineImageId && service->GetStylesPart &&
+               service->GetNumberingPart && service->FindRelationshipByType &&
+               service->FindStyleByName && service->FindStyleById &&
+               service->FindAbstractNumbering,
+           "an operation of the table is NULL");
+
+    /* Nothing queued: nothing to do, and no folder is made under the root. */
+    Expect(service->Convert(service, "/nonexistent-word2-root/", Ignore, Ignore, Ignore, NULL,
+                            Progress, NULL) == ResultOk,
+           "Convert with an empty queue did not return ResultOk");
+
+    FreeWord2Service(service);
+    Expect(strcmp(ZD_WORD2_VERSION, "1.3.0") == 0, "ZD_WORD2_VERSION is not 1.3.0");
+    return failures == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+}
