@@ -276,17 +276,22 @@ TEST(ElementStack, NameOnlyFramesGiveTheParentOfEveryElement) {
 // The body pass over a paragraph nested 200,000 elements deep: the frames
 // beyond the cap keep no path, so the pass finishes in linear memory (the
 // sanitizer build would report a leak of any frame left behind).
-TEST(ElementStack, TheBodyPassReadsVeryDeepNesting) {
-    const int levels = 200000;
+// A paragraph holding `levels` nested content controls around a text, between two plain paragraphs.
+static void WriteNested(const std::string &path, int levels) {
     std::string inner;
     inner.reserve(static_cast<size_t>(levels) * 16);
     for (int i = 0; i < levels; ++i) inner += "<w:sdt>";
     inner += "<w:t>deep</w:t>";
     for (int i = 0; i < levels; ++i) inner += "</w:sdt>";
-    fixtures::TempDir dir;
     fixtures::Docx docx;
     docx.body = "<w:p><w:r><w:t>a</w:t></w:r></w:p><w:p>" + inner + "</w:p><w:p><w:r><w:t>b</w:t></w:r></w:p>";
-    docx.Write(dir / "deep.docx");
+    docx.Write(path);
+}
+
+TEST(ElementStack, TheBodyPassReadsDeepNestingUpToTheBound) {
+    // document, body and paragraph, the controls, the text: exactly the bound.
+    fixtures::TempDir dir;
+    WriteNested(dir / "deep.docx", word2::MaxNestingDepth - 4);
     fixtures::Host host;
     std::vector<std::string> texts;
     host.inspectBlock = [&](const DocumentView *view) {
@@ -298,6 +303,24 @@ TEST(ElementStack, TheBodyPassReadsVeryDeepNesting) {
     EXPECT_EQ(conversion.result(), ResultOk);
     // The text deep inside matches no path and is not taken.
     EXPECT_EQ(texts, (std::vector<std::string>{"a", "", "b"}));
+}
+
+TEST(ElementStack, NestingBeyondTheBoundStopsThePart) {
+    fixtures::TempDir dir;
+    WriteNested(dir / "deeper.docx", word2::MaxNestingDepth - 3);
+    WriteNested(dir / "deepest.docx", 200000);
+    for (const char *name : {"deeper.docx", "deepest.docx"}) {
+        SCOPED_TRACE(name);
+        fixtures::Host host;
+        testing::internal::CaptureStderr();
+        fixtures::Conversion conversion({dir / name}, dir.path(), host);
+        std::string messages = testing::internal::GetCapturedStderr();
+        // The section pre-pass meets the depth first (the body is on line 2 of
+        // the part); the body is never read.
+        EXPECT_EQ(conversion.result(), ResultXmlError);
+        EXPECT_EQ(messages, "parsing aborted at line 2 ->word/document.xml\n");
+        EXPECT_TRUE(host.blocks.empty());
+    }
 }
 
 }  // namespace

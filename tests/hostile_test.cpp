@@ -21,6 +21,7 @@
 
 #include "docx_builder.h"
 #include "host.h"
+#include "package/pass_context.h"
 
 namespace {
 
@@ -269,10 +270,10 @@ TEST(HostileContainer, EachDamageHasItsResultAndWritesOnlyInsideTheFolder) {
         {"unsupported compression method, styles",
          [=] { return Damaged([=](std::string &z) { SetMethod(z, "word/styles.xml", 14); }); }, ResultOk, "",
          hello, image},
-        // Without a password minizip inflates the encrypted bytes, which fails.
+        // No password is ever given: an encrypted entry cannot be opened.
         {"encrypted main part",
          [] { return WithFile([](const std::string &p) { WriteEncrypted(p, "word/document.xml"); }); },
-         ResultReadError, "Error -3 with zipfile: word/document.xml\n", none, none},
+         ResultPartNotOpened, "", none, none},
         {"encrypted image",
          [] { return WithFile([](const std::string &p) { WriteEncrypted(p, "word/media/image1.png"); }); },
          ResultOk, "", hello, none},
@@ -522,8 +523,10 @@ std::string Nested(size_t depth, const std::string &inner) {
     return xml;
 }
 
-TEST(HostileXml, DeepNestingIsReadToItsEnd) {
-    const size_t depth = 100000;
+TEST(HostileXml, DeepNestingIsReadUpToTheBoundAndStoppedBeyondIt) {
+    // Within the bound, whatever the nesting stands in (the root, body and the
+    // paragraph, run or style around it take a few levels more).
+    const size_t depth = static_cast<size_t>(word2::MaxNestingDepth) - 10;
     {
         SCOPED_TRACE("unknown elements in the body: one empty block, nothing read inside");
         Outcome out = ConvertDocx(
@@ -560,6 +563,25 @@ TEST(HostileXml, DeepNestingIsReadToItsEnd) {
         Outcome out = ConvertDocx(Typical(open + "</w:body>"));
         EXPECT_EQ(out.result, ResultXmlError);
         EXPECT_EQ(out.errors.rfind("mismatched tag at line 2 ->word/document.xml\n", 0), 0u) << out.errors;
+    }
+    const size_t beyond = 100000;
+    {
+        SCOPED_TRACE("beyond the bound in the main part: the part is stopped as malformed");
+        Outcome out = ConvertDocx(Typical(std::string(Hello) + Nested(beyond, "")));
+        EXPECT_EQ(out.result, ResultXmlError);
+        EXPECT_EQ(out.errors, "parsing aborted at line 2 ->word/document.xml\n");
+        EXPECT_TRUE(out.blocks.empty());
+    }
+    {
+        SCOPED_TRACE("beyond the bound in the styles part: the styles read before it stay");
+        Docx docx = Typical();
+        docx.styles = "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                      "<w:style w:styleId=\"Before\"/>" +
+                      Nested(beyond, "") + "</w:styles>";
+        Outcome out = ConvertDocx(docx);
+        EXPECT_EQ(out.result, ResultOk);
+        EXPECT_EQ(out.styleIds, Strings{"Before"});
+        EXPECT_EQ(out.blocks, Strings{"hello"});
     }
 }
 

@@ -32,6 +32,43 @@ struct BufferFree {
 using Buffer = std::unique_ptr<char, BufferFree>;
 
 const char *EntryName(const char *partPath) { return partPath[0] == '/' ? partPath + 1 : partPath; }
+
+// Stands between the XML reader and a pass's handlers: it counts the open
+// elements and stops the part once they exceed MaxNestingDepth. After the stop
+// nothing more reaches the pass (the reader may still report the end of an
+// empty element whose start was withheld).
+struct Feed {
+    PassContext *context;
+    StartHandler start;
+    EndHandler end;
+    TextHandler text;
+    XML_Parser parser;
+    int32_t depth;
+    bool stopped;
+};
+
+void FeedStart(void *data, const char *name, const char **attrs) {
+    auto *feed = static_cast<Feed *>(data);
+    if (feed->stopped) return;
+    if (++feed->depth > MaxNestingDepth) {
+        feed->stopped = true;
+        XML_StopParser(feed->parser, XML_FALSE);
+        return;
+    }
+    feed->start(feed->context, name, attrs);
+}
+
+void FeedEnd(void *data, const char *name) {
+    auto *feed = static_cast<Feed *>(data);
+    if (feed->stopped) return;
+    feed->depth -= 1;
+    if (feed->end) feed->end(feed->context, name);
+}
+
+void FeedText(void *data, const char *text, int length) {
+    auto *feed = static_cast<Feed *>(data);
+    if (!feed->stopped) feed->text(feed->context, text, length);
+}
 }  // namespace
 
 unzFile OpenPackage(const char *utf8Path) {
@@ -53,6 +90,11 @@ unzFile OpenPackage(const char *utf8Path) {
 
 int32_t OpenEntry(unzFile package, const char *entryName) {
     if (unzLocateFile(package, entryName, CaseInsensitive) != UNZ_OK) return ResultPartMissing;
+    // No password is ever given: an encrypted entry cannot be opened, rather
+    // than be read as if its enciphered bytes were the part.
+    unz_file_info64 info;
+    if (unzGetCurrentFileInfo64(package, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK || (info.flag & 1))
+        return ResultPartNotOpened;
     if (unzOpenCurrentFile(package) != UNZ_OK) return ResultPartNotOpened;
     return ResultOk;
 }
@@ -68,9 +110,10 @@ int32_t StreamPart(Word2Process *process, const char *partPath, PassContext *con
     if (result != ResultOk) return result;
 
     Parser parser(XML_ParserCreate(nullptr));
-    XML_SetUserData(parser.get(), context);
-    XML_SetElementHandler(parser.get(), start, end);
-    if (text) XML_SetCharacterDataHandler(parser.get(), text);
+    Feed feed{context, start, end, text, parser.get(), 0, false};
+    XML_SetUserData(parser.get(), &feed);
+    XML_SetElementHandler(parser.get(), FeedStart, FeedEnd);
+    if (text) XML_SetCharacterDataHandler(parser.get(), FeedText);
 
     Buffer buffer(static_cast<char *>(std::malloc(ChunkSize)));
     for (bool final = false; !final;) {

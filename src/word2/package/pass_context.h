@@ -9,8 +9,18 @@
 
 namespace word2 {
 
-// Parts are read, and images copied, in pieces of this size.
-constexpr size_t ChunkSize = 0x500000;
+// Parts are read, and images copied, in pieces of this size. A build may make
+// it smaller (the fuzz targets do, so small inputs cross chunk borders too).
+#ifndef ZD_WORD2_CHUNK_SIZE
+#define ZD_WORD2_CHUNK_SIZE 0x500000
+#endif
+constexpr size_t ChunkSize = ZD_WORD2_CHUNK_SIZE;
+
+// Elements open at once beyond this stop the part as malformed: the XML reader
+// keeps every open element, so without a bound a part of a few megabytes nested
+// hundreds of thousands deep would hold tens of megabytes. Documents that word
+// processors write stay far below it.
+constexpr int32_t MaxNestingDepth = 10000;
 
 struct ElementFrame;
 struct BodyState;
