@@ -117,7 +117,7 @@ fmt_row() {
         mb = bytes / 1e6
         printf "%-22s %7.1f  %7.3f %6.1f %5.1f  %7.3f %6.1f %5.1f  %7.3f %6.1f %5.1f  %5.2fx %5.2fx%s\n",
             name, mb, t1, mb / t1, r1 / 1024, t2, mb / t2, r2 / 1024, th, mb / th, rh / 1024, ch / c2, th / t2,
-            (s == 0 ? "" : "  FAILED (exit " s ")")
+            (s == 0 ? "" : "  refused (exit " s ")")
     }'
 }
 
@@ -158,7 +158,13 @@ for pair in "references-$references:plain-as-references" "nesting-$depth:plain-a
     check "peak memory of the conversion, $hostile" "$(mib "${rss[$hostile.host]}")" "<" 32 " MiB"
 done
 for name in "${plain_docs[@]}" "references-$references" "plain-as-references" "nesting-$depth" "plain-as-nesting"; do
-    if [ "${status[$name.host]}" != 0 ]; then
+    if [ "$name" = "nesting-$depth" ]; then
+        # Nesting beyond the library's bound of 10,000 open elements stops the
+        # main part as malformed (result 2): that refusal is what is measured.
+        if [ "${status[$name.host]}" = 0 ]; then
+            echo "  $name was converted, but nesting beyond the bound must be refused"; verdicts=$((verdicts + 1))
+        fi
+    elif [ "${status[$name.host]}" != 0 ]; then
         echo "  conversion of $name failed (exit ${status[$name.host]})"; verdicts=$((verdicts + 1))
     fi
 done

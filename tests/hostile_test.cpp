@@ -2,7 +2,7 @@
 // result code and what the host received, that the conversion comes to its end
 // (no crash; leaks show in the sanitizer build, where every test runs under
 // LeakSanitizer), and that nothing is written outside the document's output
-// folder. docs/hostile-inputs.md is the table of these cases.
+// folder. The README's table of hostile input lists these cases.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
