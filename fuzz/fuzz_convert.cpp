@@ -19,9 +19,7 @@
 #include <string>
 #include <vector>
 
-#include <minizip/zip.h>
-
-#include "docx_generator.h"
+#include "generated_package.h"
 #include "record_walk.h"
 
 #ifndef WORD2_FUZZ_PART
@@ -34,11 +32,7 @@ std::string folder;    // private temporary folder of this process
 std::string input;     // the package converted
 std::string output;    // the output root, emptied after each input
 
-struct Part {
-    const char *name;
-    std::string data;
-};
-std::vector<Part> fixedParts;
+std::vector<fuzz::Part> fixedParts;
 
 int RemoveEntry(const char *path, const struct stat *, int, struct FTW *) { return remove(path); }
 
@@ -53,17 +47,7 @@ void RemoveFolderAtExit() { nftw(folder.c_str(), RemoveEntry, 16, FTW_DEPTH | FT
 void MakeFixedParts() {
     bench::GeneratorOptions options;
     options.mainPartBytes = 12000;
-    std::string main;
-    bench::WriteMainPart(options, [&](const char *bytes, size_t length) { main.append(bytes, length); });
-    fixedParts = {
-        {"[Content_Types].xml", bench::ContentTypesPart()},
-        {"_rels/.rels", bench::PackageRelationshipsPart()},
-        {"word/document.xml", main},
-        {"word/_rels/document.xml.rels", bench::DocumentRelationshipsPart()},
-        {"word/styles.xml", bench::StylesPart()},
-        {"word/numbering.xml", bench::NumberingPart()},
-        {"word/media/image1.png", bench::ImagePart()},
-    };
+    fixedParts = fuzz::GeneratedPackage(fuzz::GeneratedMainPart(options));
 }
 
 const char *ReplacedPart() {
@@ -83,19 +67,11 @@ void WriteFile(const std::string &path, const uint8_t *data, size_t size) {
 }
 
 // The fixed package with the input in place of one part, stored uncompressed.
-void WritePackage(const char *replaced, const uint8_t *data, size_t size) {
-    zipFile zip = zipOpen64(input.c_str(), APPEND_STATUS_CREATE);
-    if (!zip) std::abort();
-    for (const Part &part : fixedParts) {
-        bool isInput = std::string(part.name) == replaced;
-        const void *bytes = isInput ? static_cast<const void *>(data) : part.data.data();
-        unsigned length = static_cast<unsigned>(isInput ? size : part.data.size());
-        zip_fileinfo info{};
-        zipOpenNewFileInZip64(zip, part.name, &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0);
-        if (length) zipWriteInFileInZip(zip, bytes, length);
-        zipCloseFileInZip(zip);
-    }
-    zipClose(zip, nullptr);
+void WritePackageWithInput(const char *replaced, const uint8_t *data, size_t size) {
+    std::vector<fuzz::Part> parts = fixedParts;
+    for (fuzz::Part &part : parts)
+        if (part.name == replaced) part.data = size ? std::string(reinterpret_cast<const char *>(data), size) : "";
+    if (!fuzz::WritePackage(input, parts, true)) std::abort();
 }
 
 // Nothing may appear in the private folder beside the input and the output root.
@@ -130,7 +106,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const char *replaced = ReplacedPart();
     if (replaced)
-        WritePackage(replaced, data, size);
+        WritePackageWithInput(replaced, data, size);
     else
         WriteFile(input, data, size);
     bench::WalkTotals totals;

@@ -13,10 +13,8 @@
 #include <vector>
 
 #include <minizip/unzip.h>
-#include <minizip/zip.h>
-#include <zlib.h>
 
-#include "docx_generator.h"
+#include "generated_package.h"
 
 namespace {
 
@@ -27,12 +25,6 @@ void Save(const std::string &target, const std::string &name, const std::string 
     if (!file) return;
     std::fwrite(data.data(), 1, data.size(), file);
     std::fclose(file);
-}
-
-std::string MainPart(const bench::GeneratorOptions &options) {
-    std::string main;
-    bench::WriteMainPart(options, [&](const char *bytes, size_t length) { main.append(bytes, length); });
-    return main;
 }
 
 const char *const Namespaces =
@@ -84,33 +76,9 @@ const std::vector<std::pair<const char *, std::string>> &DocumentFixtures() {
     return fixtures;
 }
 
-// The generated package's parts with one of them replaced.
-std::vector<std::pair<std::string, std::string>> Package(const std::string &main) {
-    return {
-        {"[Content_Types].xml", bench::ContentTypesPart()},
-        {"_rels/.rels", bench::PackageRelationshipsPart()},
-        {"word/document.xml", main},
-        {"word/_rels/document.xml.rels", bench::DocumentRelationshipsPart()},
-        {"word/styles.xml", bench::StylesPart()},
-        {"word/numbering.xml", bench::NumberingPart()},
-        {"word/media/image1.png", bench::ImagePart()},
-    };
-}
-
-void SavePackage(const std::string &name, const std::vector<std::pair<std::string, std::string>> &parts,
-                 bool stored) {
-    std::string path = root + "/package/" + name;
-    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-    if (!zip) return;
-    for (const auto &part : parts) {
-        zip_fileinfo info{};
-        zipOpenNewFileInZip64(zip, part.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                              stored ? 0 : Z_DEFLATED, stored ? 0 : Z_DEFAULT_COMPRESSION, 0);
-        if (!part.second.empty())
-            zipWriteInFileInZip(zip, part.second.data(), static_cast<unsigned>(part.second.size()));
-        zipCloseFileInZip(zip);
-    }
-    zipClose(zip, nullptr);
+// The generated package around that main part.
+void SavePackage(const std::string &name, const std::string &main, bool stored) {
+    fuzz::WritePackage(root + "/package/" + name, fuzz::GeneratedPackage(main), stored);
 }
 
 std::string ReadEntry(unzFile package, const char *name, bool *found) {
@@ -172,13 +140,13 @@ int main(int argc, char **argv) {
         {"generated-plain", plain}, {"generated-references", references}, {"generated-nesting", nesting}};
 
     for (const auto &g : generated) {
-        std::string main = MainPart(g.second);
+        std::string main = fuzz::GeneratedMainPart(g.second);
         Save("document", std::string(g.first) + ".xml", main);
-        SavePackage(std::string(g.first) + ".docx", Package(main), false);
+        SavePackage(std::string(g.first) + ".docx", main, false);
     }
     for (const auto &f : DocumentFixtures()) {
         Save("document", std::string(f.first) + ".xml", f.second);
-        SavePackage(std::string(f.first) + ".docx", Package(f.second), true);
+        SavePackage(std::string(f.first) + ".docx", f.second, true);
     }
     Save("styles", "generated.xml", bench::StylesPart());
     Save("numbering", "generated.xml", bench::NumberingPart());

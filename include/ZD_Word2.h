@@ -44,8 +44,10 @@
 extern "C" {
 #endif
 
-#if defined(_WIN32)
+#if defined(_WIN32) && defined(ZD_WORD2_BUILD)
 #  define ZD_WORD2_API __declspec(dllexport)
+#elif defined(_WIN32)
+#  define ZD_WORD2_API __declspec(dllimport)
 #elif defined(__GNUC__)
 #  define ZD_WORD2_API __attribute__((visibility("default")))
 #else

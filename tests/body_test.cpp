@@ -16,12 +16,15 @@
 #include "package/element_stack.h"
 #include "package/package.h"
 #include "package/pass_context.h"
+#include "record_checks.h"
 #include "word2_process.h"
 
 namespace {
 
 using fixtures::Conversion;
+using fixtures::ConvertPackage;
 using fixtures::Docx;
+using fixtures::FirstRun;
 using fixtures::Host;
 using fixtures::TempDir;
 
@@ -35,16 +38,6 @@ const char *const MinimalNumbering =
     "<w:abstractNum w:abstractNumId=\"0\"/><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
     "</w:numbering>";
 
-// Converts one package and returns Convert's result; the host keeps what it saw.
-int32_t ConvertOne(const std::vector<fixtures::Entry> &entries, Host &host) {
-    TempDir dir;
-    fixtures::WriteZip(dir / "doc.docx", entries);
-    Conversion conversion({dir / "doc.docx"}, dir / "out", host);
-    return conversion.result();
-}
-
-int32_t ConvertOne(const Docx &docx, Host &host) { return ConvertOne(docx.Entries(), host); }
-
 // Only the document callbacks, in order.
 std::vector<std::string> DocumentEvents(const Host &host) {
     std::vector<std::string> events;
@@ -55,13 +48,6 @@ std::vector<std::string> DocumentEvents(const Host &host) {
 
 std::vector<std::string> Events(std::initializer_list<const char *> names) {
     return std::vector<std::string>(names.begin(), names.end());
-}
-
-const ::Run *FirstRun(const Block *block) {
-    if (!block || block->kind != BlockKindParagraph) return nullptr;
-    const Paragraph *p = static_cast<const Paragraph *>(block->content);
-    if (!p->firstItem || p->firstItem->kind != ContentItemRun) return nullptr;
-    return static_cast<const ::Run *>(p->firstItem->payload);
 }
 
 // ---- the document view ----
@@ -101,7 +87,7 @@ TEST(DocumentView, PartPointersAreNullWithoutNumberingOrStyles) {
     Docx docx;
     docx.body = "<w:p/>";
     Host host;
-    ASSERT_EQ(ConvertOne(docx, host), ResultOk);
+    ASSERT_EQ(ConvertPackage(docx, host), ResultOk);
     EXPECT_NE(host.beginView.documentPart, nullptr);
     EXPECT_EQ(host.beginView.numberingPart, nullptr);
     EXPECT_EQ(host.beginView.stylesPart, nullptr);
@@ -127,7 +113,7 @@ TEST(DocumentView, ParagraphTableAndSectionPropertiesAreThreeBlocksInOrder) {
         const ::Run *run = FirstRun(view->previousBlock);
         previousText.push_back(run && run->text ? run->text : "-");
     };
-    ASSERT_EQ(ConvertOne(docx, host), ResultOk);
+    ASSERT_EQ(ConvertPackage(docx, host), ResultOk);
     EXPECT_EQ(DocumentEvents(host), Events({"begin", "block", "block", "block", "end"}));
     ASSERT_EQ(host.blocks.size(), 3u);
     EXPECT_EQ(partInBlock, host.beginView.documentPart);
@@ -164,7 +150,7 @@ TEST(DocumentView, EmptyBodyHasNoBlock) {
         Docx docx;
         docx.documentXml = std::string("<w:document ") + fixtures::WordNamespaces + ">" + body + "</w:document>";
         Host host;
-        ASSERT_EQ(ConvertOne(docx, host), ResultOk);
+        ASSERT_EQ(ConvertPackage(docx, host), ResultOk);
         EXPECT_EQ(DocumentEvents(host), Events({"begin", "end"}));
         EXPECT_EQ(host.beginView.blocksStarted, 0);
         EXPECT_EQ(host.endView.blocksStarted, 0);
@@ -187,7 +173,7 @@ TEST(EmptyBlocks, BookmarksAndContentControlsAreEmptyBlocks) {
     Host host;
     std::vector<const void *> contents;
     host.inspectBlock = [&](const DocumentView *view) { contents.push_back(view->block->content); };
-    ASSERT_EQ(ConvertOne(docx, host), ResultOk);
+    ASSERT_EQ(ConvertPackage(docx, host), ResultOk);
     ASSERT_EQ(host.blocks.size(), 4u);  // the paragraphs inside the content control are no blocks
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -208,7 +194,7 @@ TEST(EmptyBlocks, ChildrenOfAnotherRootChildAreEmptyBlocks) {
                        "><w:background w:color=\"FFFFFF\"><w:fill/><w:image><w:deeper/></w:image></w:background>"
                        "<w:body><w:p><w:r><w:t>text</w:t></w:r></w:p></w:body></w:document>";
     Host host;
-    ASSERT_EQ(ConvertOne(docx, host), ResultOk);
+    ASSERT_EQ(ConvertPackage(docx, host), ResultOk);
     ASSERT_EQ(host.blocks.size(), 3u);
     EXPECT_EQ(host.blocks[0].kind, BlockKindOther);
     EXPECT_EQ(host.blocks[1].kind, BlockKindOther);
@@ -224,7 +210,7 @@ TEST(EmptyBlocks, DeeperUnknownElementsStartNoBlock) {
         "<w:p><w:proofErr w:type=\"spellStart\"/><w:customXml><w:r><w:t>x</w:t></w:r></w:customXml></w:p>"
         "<w:customXml w:element=\"c\"><w:p/></w:customXml>";
     Host host;
-    ASSERT_EQ(ConvertOne(docx, host), ResultOk);
+    ASSERT_EQ(ConvertPackage(docx, host), ResultOk);
     ASSERT_EQ(host.blocks.size(), 2u);
     EXPECT_EQ(host.blocks[0].kind, BlockKindParagraph);
     EXPECT_EQ(host.blocks[0].allocations, 2);
@@ -257,7 +243,7 @@ TEST_P(RunTextCase, IsExactlyTheCharacterData) {
         else
             EXPECT_EQ(std::string(run->text ? run->text : "(null)"), c.text);
     };
-    ASSERT_EQ(ConvertOne(docx, host), ResultOk);
+    ASSERT_EQ(ConvertPackage(docx, host), ResultOk);
     ASSERT_TRUE(seen);
     EXPECT_EQ(host.blocks[0].allocations, c.allocations);
 }
@@ -321,7 +307,7 @@ TEST(RunText, RunsInsideWrappersAreNotCollected) {
             text = fixtures::ParagraphText(p);
             items = p->itemCount;
         };
-        ASSERT_EQ(ConvertOne(docx, host), ResultOk);
+        ASSERT_EQ(ConvertPackage(docx, host), ResultOk);
         EXPECT_EQ(text, c.text);
         EXPECT_EQ(items, c.items);
     }
@@ -347,7 +333,7 @@ TEST(RunText, HyperlinkAndCellRunsGetTheirOwnText) {
         }
         texts.push_back(fixtures::ParagraphText(p));
     };
-    ASSERT_EQ(ConvertOne(docx, host), ResultOk);
+    ASSERT_EQ(ConvertPackage(docx, host), ResultOk);
     EXPECT_EQ(texts, (std::vector<std::string>{"b", "c&d", "abc&de", "x<y"}));
 }
 
@@ -371,7 +357,7 @@ TEST(RunText, ManyCharacterReferencesMakeOneText) {
             exact = true;
             for (size_t i = 0; i < length && exact; i += 3) exact = std::memcmp(run->text + i, "\xE6\x97\xA5", 3) == 0;
         };
-        ASSERT_EQ(ConvertOne(docx, host), ResultOk);
+        ASSERT_EQ(ConvertPackage(docx, host), ResultOk);
         EXPECT_EQ(length, Count * 3);
         EXPECT_TRUE(exact);
         EXPECT_EQ(host.blocks[0].allocations, 5);
@@ -529,7 +515,7 @@ TEST(ChunkBorder, TextCrossingTheBorderComesOutWhole) {
                 const ::Run *run = FirstRun(view->block);
                 texts.push_back(run && run->text ? run->text : "(null)");
             };
-            ASSERT_EQ(ConvertOne(WithMainPart(TwoChunkDocument(c.xml, c.border), stored), host), ResultOk);
+            ASSERT_EQ(ConvertPackage(WithMainPart(TwoChunkDocument(c.xml, c.border), stored), host), ResultOk);
             // Two chunks in each of the two passes over the main part.
             EXPECT_EQ(host.polls, 4);
             ASSERT_EQ(texts.size(), 3u);
@@ -565,7 +551,7 @@ TEST(Stops, CancelledInTheMiddleOfAParagraph) {
             endPreviousText = run && run->text ? run->text : "";
         }
     };
-    int32_t result = ConvertOne(WithMainPart(TwoChunkDocument(std::string(200, 'm'), 100), false), host);
+    int32_t result = ConvertPackage(WithMainPart(TwoChunkDocument(std::string(200, 'm'), 100), false), host);
     EXPECT_EQ(result, ResultCancelled);
     EXPECT_EQ(DocumentEvents(host), Events({"begin", "block", "end"}));
     ASSERT_EQ(host.blocks.size(), 1u);
@@ -587,7 +573,7 @@ TEST(Stops, AnyNonZeroPollAnswerCancelsWithResultOne) {
         SCOPED_TRACE(answer);
         Host host;
         host.answerPoll = [&]() { return host.polls == 4 ? answer : 0; };
-        EXPECT_EQ(ConvertOne(WithMainPart(TwoChunkDocument("abc", 1), false), host), ResultCancelled);
+        EXPECT_EQ(ConvertPackage(WithMainPart(TwoChunkDocument("abc", 1), false), host), ResultCancelled);
         EXPECT_EQ(host.blocks.size(), 1u);
     }
 }
@@ -595,7 +581,7 @@ TEST(Stops, AnyNonZeroPollAnswerCancelsWithResultOne) {
 TEST(Stops, CancelledBeforeTheFirstChunkOfTheBody) {
     Host host;
     host.answerPoll = [&]() { return host.polls == 3 ? 1 : 0; };
-    EXPECT_EQ(ConvertOne(WithMainPart(TwoChunkDocument("abc", 1), false), host), ResultCancelled);
+    EXPECT_EQ(ConvertPackage(WithMainPart(TwoChunkDocument("abc", 1), false), host), ResultCancelled);
     EXPECT_EQ(DocumentEvents(host), Events({"begin", "end"}));
     EXPECT_EQ(host.endView.blocksStarted, 0);
     EXPECT_EQ(host.endView.block, nullptr);

@@ -616,7 +616,11 @@ TEST(CliParallel, LiveProgressOnATerminalIsClearedAtTheEnd) {
     REQUIRE_TOOL();
     TempDir dir;
     int master = -1, slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    // Wide enough that the status line is never cut, wherever the checkout lies.
+    struct winsize size {};
+    size.ws_row = 24;
+    size.ws_col = 1000;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
     pid_t pid = fork();
     if (pid == 0) {
         close(master);

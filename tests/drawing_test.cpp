@@ -12,16 +12,16 @@
 #include "package/element_stack.h"
 #include "package/pass_context.h"
 #include "parts/relationships.h"
+#include "record_checks.h"
 
 namespace {
 
-using fixtures::Conversion;
 using fixtures::Docx;
+using fixtures::FirstRun;
 using fixtures::Host;
-using fixtures::TempDir;
+using fixtures::Str;
 
-const std::string Null = "<null>";
-std::string Str(const char *s) { return s ? std::string(s) : Null; }
+const std::string Null = "<null>";  // Str of a missing string
 
 // A picture's graphic: pic:pic with its non-visual properties and blip fill.
 std::string PictureGraphic(const std::string &cNvPrAttrs, const std::string &blipAttrs) {
@@ -161,22 +161,13 @@ bool AnyDrawing(const Block *block) {
     return false;
 }
 
-const Run *FirstRun(const Block *block) {
-    if (block->kind != BlockKindParagraph) return nullptr;
-    const Paragraph *p = static_cast<const Paragraph *>(block->content);
-    if (!p->firstItem || p->firstItem->kind != ContentItemRun) return nullptr;
-    return static_cast<const Run *>(p->firstItem->payload);
-}
-
 // Converts a body and returns what the host saw of the first run's drawing of
 // every block, with the block's count.
 std::vector<DrawingSeen> ConvertBody(const std::string &body) {
-    TempDir dir;
     Docx docx;
     docx.body = body;
     docx.documentRels = fixtures::Rel("rId5", "image", "media/image1.png") +
                         fixtures::Rel("rId6", "image", "media/image2.jpeg");
-    docx.Write(dir / "doc.docx");
     Host host;
     std::vector<DrawingSeen> seen;
     host.inspectBlock = [&](const DocumentView *view) {
@@ -184,8 +175,7 @@ std::vector<DrawingSeen> ConvertBody(const std::string &body) {
         seen.push_back(See(view, run ? run->drawing : nullptr));
         seen.back().anyDrawing = AnyDrawing(view->block);
     };
-    Conversion conversion({dir / "doc.docx"}, dir / "out", host);
-    EXPECT_EQ(conversion.result(), ResultOk);
+    EXPECT_EQ(fixtures::ConvertPackage(docx, host), ResultOk);
     return seen;
 }
 

@@ -18,6 +18,7 @@
 
 #include "docx_builder.h"
 #include "host.h"
+#include "record_checks.h"
 #include "word2_process.h"
 
 namespace {
@@ -26,17 +27,12 @@ using fixtures::Conversion;
 using fixtures::Docx;
 using fixtures::Entry;
 using fixtures::Host;
+using fixtures::IsFolder;
 using fixtures::Rel;
 using fixtures::Relationships;
+using fixtures::Str;
 using fixtures::TempDir;
 using Events = std::vector<std::string>;
-
-std::string Str(const char *text) { return text ? text : "<null>"; }
-
-bool IsFolder(const std::string &path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // Two paragraphs and one image relationship, without numbering or styles.
 Docx GoodDocx() {

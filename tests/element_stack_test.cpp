@@ -14,14 +14,14 @@
 #include "host.h"
 #include "package/element_stack.h"
 #include "package/pass_context.h"
+#include "record_checks.h"
 
 namespace {
 
+using fixtures::Str;
 using word2::ElementFrame;
 using word2::MaxComparedPath;
 using word2::PassContext;
-
-std::string Str(const char *text) { return text ? text : "<null>"; }
 
 TEST(JoinPath, AllocatesTheThreeStringsJoined) {
     char *joined = word2::JoinPath("w:document|w:body", "|", "w:p");

@@ -22,15 +22,26 @@
 #include "docx_builder.h"
 #include "host.h"
 #include "package/pass_context.h"
+#include "zip_surgery.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using fixtures::BreakDeflate;
 using fixtures::Conversion;
 using fixtures::Docx;
+using fixtures::EndRecord;
 using fixtures::Entry;
+using fixtures::FindHeaders;
+using fixtures::FlipCrc;
+using fixtures::Headers;
 using fixtures::Host;
+using fixtures::Le;
+using fixtures::PutLe;
 using fixtures::Rel;
+using fixtures::SetCompressedSize;
+using fixtures::SetMethod;
+using fixtures::SetUncompressedSize;
 using fixtures::TempDir;
 using Strings = std::vector<std::string>;
 
@@ -105,7 +116,7 @@ Outcome ConvertDocx(const Docx &docx, const std::string &name = "doc.docx", cons
 }
 
 Outcome ConvertBytes(const std::string &bytes) {
-    return ConvertFile([&](const std::string &path) { std::ofstream(path, std::ios::binary) << bytes; });
+    return ConvertFile([&](const std::string &path) { fixtures::WriteFile(path, bytes); });
 }
 
 // A package with a paragraph, styles, numbering and one image.
@@ -124,38 +135,7 @@ Docx Typical(const std::string &body = Hello) {
     return docx;
 }
 
-// ---- ZIP surgery ------------------------------------------------------------
-
-uint32_t Le(const std::string &b, size_t at, int bytes) {
-    uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<size_t>(i)]);
-    return v;
-}
-
-void PutLe(std::string &b, size_t at, int bytes, uint32_t v) {
-    for (int i = 0; i < bytes; ++i) b[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-struct Headers {
-    size_t local = 0, central = 0, data = 0;
-};
-
-Headers FindHeaders(const std::string &zip, const std::string &name) {
-    for (size_t i = 0; i + 46 <= zip.size(); ++i) {
-        if (zip.compare(i, 4, "PK\x01\x02") != 0) continue;
-        size_t length = Le(zip, i + 28, 2);
-        if (zip.compare(i + 46, length, name) != 0 || length != name.size()) continue;
-        Headers h;
-        h.central = i;
-        h.local = Le(zip, i + 42, 4);
-        h.data = h.local + 30 + Le(zip, h.local + 26, 2) + Le(zip, h.local + 28, 2);
-        return h;
-    }
-    ADD_FAILURE() << "no entry " << name;
-    return Headers{};
-}
-
-size_t EndRecord(const std::string &zip) { return zip.rfind(std::string("PK\x05\x06", 4)); }
+// ---- damaged packages ------------------------------------------------------
 
 // The typical package's bytes, changed by `damage`.
 std::string Damaged(const std::function<void(std::string &zip)> &damage, bool stored = false) {
@@ -168,22 +148,6 @@ std::string Damaged(const std::function<void(std::string &zip)> &damage, bool st
     damage(zip);
     return zip;
 }
-
-// Both headers of an entry get the same field value (local offset, central offset).
-void SetField(std::string &zip, const char *entry, size_t local, size_t central, int bytes, uint32_t value) {
-    Headers h = FindHeaders(zip, entry);
-    PutLe(zip, h.local + local, bytes, value);
-    PutLe(zip, h.central + central, bytes, value);
-}
-
-void SetMethod(std::string &zip, const char *entry, uint16_t method) { SetField(zip, entry, 8, 10, 2, method); }
-void FlipCrc(std::string &zip, const char *entry) {
-    Headers h = FindHeaders(zip, entry);
-    SetField(zip, entry, 14, 16, 4, Le(zip, h.central + 16, 4) ^ 0x5A5A5A5Au);
-}
-void SetCompressedSize(std::string &zip, const char *entry, uint32_t size) { SetField(zip, entry, 18, 20, 4, size); }
-void SetUncompressedSize(std::string &zip, const char *entry, uint32_t size) { SetField(zip, entry, 22, 24, 4, size); }
-void BreakDeflate(std::string &zip, const char *entry) { zip[FindHeaders(zip, entry).data] = '\xFF'; }
 
 // A package whose entries are encrypted with the traditional ZIP password scheme.
 void WriteEncrypted(const std::string &path, const char *encryptedEntry) {
@@ -207,7 +171,7 @@ void WriteEncrypted(const std::string &path, const char *encryptedEntry) {
     Headers h = FindHeaders(bytes, encryptedEntry);
     ASSERT_EQ(Le(bytes, h.local + 6, 2) & 1u, 1u) << "the entry is marked encrypted";
     bytes.replace(h.data, 12, "\x07\x11\x22\x33\x44\x55\x66\x77\x88\x99\xAA\xBB");
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    fixtures::WriteFile(path, bytes);
 }
 
 // Every entry with zip64 extra fields, as writers do for large parts.

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,17 +20,21 @@
 #include "host.h"
 #include "package/pass_context.h"
 #include "parts/relationships.h"
+#include "zip_surgery.h"
 
 namespace {
 
 using fixtures::Conversion;
 using fixtures::Docx;
 using fixtures::Entry;
+using fixtures::EntryDataOffset;
 using fixtures::Host;
+using fixtures::IsFolder;
 using fixtures::ListFiles;
 using fixtures::ReadFile;
 using fixtures::Rel;
 using fixtures::TempDir;
+using fixtures::WriteFile;
 using Files = std::vector<std::string>;
 
 // Bytes that deflate does not shrink to nothing, the same for the same seed.
@@ -45,11 +48,6 @@ std::string Bytes(size_t size, uint32_t seed) {
         data[i] = static_cast<char>(i % 7 == 0 ? 'P' : x & 0xFF);
     }
     return data;
-}
-
-bool IsFolder(const std::string &path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Everything in a folder, files and folders, as relative paths.
@@ -67,10 +65,6 @@ Files ListAll(const std::string &folder, const std::string &prefix = "") {
     closedir(dir);
     std::sort(all.begin(), all.end());
     return all;
-}
-
-void WriteBytes(const std::string &path, const std::string &data) {
-    std::ofstream(path, std::ios::binary) << data;
 }
 
 // Converts the packages (in queue order) into root and returns the result.
@@ -176,21 +170,6 @@ TEST(ImageExtraction, LargeImagesCopiedExactly) {
     EXPECT_TRUE(ReadFile(dir / "doc/word/media/longer.bin") == longer);
 }
 
-uint16_t Read16(const std::string &s, size_t at) {
-    return static_cast<uint16_t>(static_cast<unsigned char>(s[at]) | static_cast<unsigned char>(s[at + 1]) << 8);
-}
-
-// Offset of an entry's data in an archive: after its local header, name and extra field.
-size_t EntryDataOffset(const std::string &archive, const std::string &name) {
-    size_t header = archive.find("PK\x03\x04", 0);
-    while (header != std::string::npos) {
-        uint16_t nameLength = Read16(archive, header + 26), extraLength = Read16(archive, header + 28);
-        if (archive.compare(header + 30, nameLength, name) == 0) return header + 30 + nameLength + extraLength;
-        header = archive.find("PK\x03\x04", header + 4);
-    }
-    return std::string::npos;
-}
-
 // Raw deflate of data, without zlib's header.
 std::string RawDeflate(const std::string &data) {
     z_stream z{};
@@ -244,7 +223,7 @@ TEST(ImageExtraction, DamagedEntriesLeaveNoFile) {
     ASSERT_NE(deflatedAt, std::string::npos);
     archive[storedAt + 150000] ^= 0x20;                         // checksum no longer matches
     archive.replace(deflatedAt + 40, 64, std::string(64, '\xff'));  // not a valid deflate stream
-    WriteBytes(doc, archive);
+    WriteFile(doc, archive);
 
     Host host;
     mkdir((dir / "out").c_str(), 0777);
@@ -298,7 +277,7 @@ TEST(ImageExtraction, UncreatableDestinationSkipped) {
                                    Rel("rId1", "image", "media/image1.png") + Rel("rId2", "image", "/media/ok.png"),
                                    {{"word/media/image1.png", "blocked"}, {"media/ok.png", "ok"}});
     mkdir((dir / "doc").c_str(), 0777);
-    WriteBytes(dir / "doc/word", "a file, not a folder");
+    WriteFile(dir / "doc/word", "a file, not a folder");
     Host host;
     EXPECT_EQ(ConvertAll({doc}, dir.path(), &host), ResultOk);
     EXPECT_EQ(ListAll(dir / "doc"), (Files{"media", "media/ok.png", "word"}));

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "ZD_Word2.h"
 #include "docx_builder.h"
 #include "host.h"
+#include "record_checks.h"
 
 namespace {
 
@@ -25,24 +25,11 @@ std::string NumberingXml(const std::string &inner) {
 
 // Converts one document and keeps the service, so the numbering records and
 // the table's lookups stay usable after Convert.
-class Converted {
+class Converted : public fixtures::ConvertedPackage {
 public:
-    explicit Converted(const fixtures::Docx &docx) {
-        docx.Write(dir_ / "list.docx");
-        conversion_ = std::make_unique<fixtures::Conversion>(std::vector<std::string>{dir_ / "list.docx"},
-                                                             dir_.path() + "/", host_);
-    }
-    int32_t result() const { return conversion_->result(); }
-    size_t blocks() const { return host_.blocks.size(); }
-    NumberingPart *numbering() const { return host_.beginView.numberingPart; }
-    AbstractNumbering *Find(int32_t numId) const {
-        return conversion_->service()->FindAbstractNumbering(numbering(), numId);
-    }
-
-private:
-    fixtures::TempDir dir_;
-    fixtures::Host host_;
-    std::unique_ptr<fixtures::Conversion> conversion_;
+    explicit Converted(const fixtures::Docx &docx) : ConvertedPackage(docx.Entries(), "list.docx") {}
+    NumberingPart *numbering() const { return host().beginView.numberingPart; }
+    AbstractNumbering *Find(int32_t numId) const { return service()->FindAbstractNumbering(numbering(), numId); }
 };
 
 fixtures::Docx WithNumbering(const std::string &inner) {
@@ -66,23 +53,10 @@ const AbstractNumbering *DefinitionAt(const NumberingPart *numbering, int index)
 
 // Every list's links agree with its first, last and count fields.
 void ExpectListsWhole(const NumberingPart *numbering) {
-    int32_t definitions = 0;
-    const AbstractNumbering *lastDefinition = nullptr;
-    for (const AbstractNumbering *d = numbering->firstAbstractNum; d; d = d->next, ++definitions) {
-        lastDefinition = d;
-        int32_t levels = 0;
-        const NumberingLevel *lastLevel = nullptr;
-        for (const NumberingLevel *l = d->firstLevel; l; l = l->next, ++levels) lastLevel = l;
-        EXPECT_EQ(levels, d->levelCount);
-        EXPECT_EQ(lastLevel, d->lastLevel);
-    }
-    EXPECT_EQ(definitions, numbering->abstractNumCount);
-    EXPECT_EQ(lastDefinition, numbering->lastAbstractNum);
-    int32_t instances = 0;
-    const NumberingInstance *lastInstance = nullptr;
-    for (const NumberingInstance *n = numbering->firstNum; n; n = n->next, ++instances) lastInstance = n;
-    EXPECT_EQ(instances, numbering->numCount);
-    EXPECT_EQ(lastInstance, numbering->lastNum);
+    for (const AbstractNumbering *d = numbering->firstAbstractNum; d; d = d->next)
+        fixtures::ExpectListWhole(d->firstLevel, d->lastLevel, d->levelCount);
+    fixtures::ExpectListWhole(numbering->firstAbstractNum, numbering->lastAbstractNum, numbering->abstractNumCount);
+    fixtures::ExpectListWhole(numbering->firstNum, numbering->lastNum, numbering->numCount);
 }
 
 // A bulleted definition as word processors write it: identifiers, template

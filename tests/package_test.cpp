@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,11 +21,14 @@
 #include "package/pass_context.h"
 #include "package/zd_tool.h"
 #include "word2_process.h"
+#include "zip_surgery.h"
 
 namespace {
 
 using fixtures::Entry;
+using fixtures::FindHeaders;
 using fixtures::TempDir;
+using fixtures::WriteFile;
 using word2::ChunkSize;
 using word2::PassContext;
 
@@ -251,60 +253,26 @@ TEST(StreamPart, FindsEntriesIgnoringTheCaseOfAsciiLettersOnly) {
     }
 }
 
-// ZIP image surgery for damaged packages.
-uint32_t Le(const std::string &b, size_t at, int bytes) {
-    uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<size_t>(i)]);
-    return v;
-}
-
-void PutLe(std::string &b, size_t at, int bytes, uint32_t v) {
-    for (int i = 0; i < bytes; ++i) b[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-struct Headers {
-    size_t local = 0, central = 0, data = 0;
-};
-
-Headers FindHeaders(const std::string &zip, const std::string &name) {
-    Headers h;
-    for (size_t i = 0; i + 46 <= zip.size(); ++i) {
-        if (zip.compare(i, 4, "PK\x01\x02") != 0) continue;
-        size_t length = Le(zip, i + 28, 2);
-        if (zip.compare(i + 46, length, name) != 0) continue;
-        h.central = i;
-        h.local = Le(zip, i + 42, 4);
-        h.data = h.local + 30 + Le(zip, h.local + 26, 2) + Le(zip, h.local + 28, 2);
-        return h;
-    }
-    ADD_FAILURE() << "no entry " << name;
-    return h;
-}
-
-void WriteBytes(const std::string &path, const std::string &bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-// A package with a good part and a damaged one, opened for streaming.
+// A package with a good part and a damaged one, word/document.xml, opened for
+// streaming.
 struct DamagedPackage {
     TempDir dir;
     std::unique_ptr<OpenedPackage> package;
 
-    explicit DamagedPackage(const std::function<void(std::string &zip, const Headers &bad)> &damage,
+    explicit DamagedPackage(const std::function<void(std::string &zip, const char *entry)> &damage,
                             bool stored = false) {
         fixtures::WriteZip(dir / "d.zip", {{"word/good.xml", "<good/>"},
                                            {"word/document.xml", "<a><b>text</b></a>", stored}});
         std::string zip = fixtures::ReadFile(dir / "d.zip");
-        damage(zip, FindHeaders(zip, "word/document.xml"));
-        WriteBytes(dir / "d.zip", zip);
+        damage(zip, "word/document.xml");
+        WriteFile(dir / "d.zip", zip);
         package.reset(new OpenedPackage(dir / "d.zip"));
     }
 };
 
 TEST(StreamPart, ADamagedDeflateStreamIsAReadError) {
     // Block type 3 does not exist: inflate fails with Z_DATA_ERROR.
-    DamagedPackage damaged([](std::string &zip, const Headers &h) { zip[h.data] = '\xFF'; });
+    DamagedPackage damaged(fixtures::BreakDeflate);
     ASSERT_TRUE(damaged.package->open());
     Streamed s = StreamWith(*damaged.package, "/word/document.xml", NeverStop, true);
     EXPECT_EQ(s.result, ResultReadError);
@@ -316,10 +284,7 @@ TEST(StreamPart, ADamagedDeflateStreamIsAReadError) {
 }
 
 TEST(StreamPart, AWrongChecksumIsNotConsulted) {
-    DamagedPackage damaged([](std::string &zip, const Headers &h) {
-        PutLe(zip, h.local + 14, 4, Le(zip, h.local + 14, 4) ^ 0x5A5A5A5Au);
-        PutLe(zip, h.central + 16, 4, Le(zip, h.central + 16, 4) ^ 0x5A5A5A5Au);
-    });
+    DamagedPackage damaged(fixtures::FlipCrc);
     ASSERT_TRUE(damaged.package->open());
     Streamed s = StreamWith(*damaged.package, "word/document.xml");
     EXPECT_EQ(s.result, ResultOk);
@@ -328,13 +293,11 @@ TEST(StreamPart, AWrongChecksumIsNotConsulted) {
 }
 
 TEST(StreamPart, AnEntryThatCannotBeOpenedGivesFive) {
-    const std::pair<const char *, std::function<void(std::string &, const Headers &)>> cases[] = {
+    const std::pair<const char *, std::function<void(std::string &, const char *)>> cases[] = {
         {"unsupported compression method",
-         [](std::string &zip, const Headers &h) {
-             PutLe(zip, h.local + 8, 2, 99);
-             PutLe(zip, h.central + 10, 2, 99);
-         }},
-        {"local header that is not one", [](std::string &zip, const Headers &h) { zip[h.local + 2] = 'X'; }},
+         [](std::string &zip, const char *entry) { fixtures::SetMethod(zip, entry, 99); }},
+        {"local header that is not one",
+         [](std::string &zip, const char *entry) { zip[FindHeaders(zip, entry).local + 2] = 'X'; }},
     };
     for (const auto &c : cases) {
         DamagedPackage damaged(c.second, true);
@@ -434,8 +397,8 @@ TEST(StreamPart, OnlyTheMainPartsPassesPoll) {
 
 TEST(OpenPackage, RefusesWhatIsNotAZipArchive) {
     TempDir dir;
-    WriteBytes(dir / "text.docx", "this is not a package");
-    WriteBytes(dir / "empty.docx", "");
+    WriteFile(dir / "text.docx", "this is not a package");
+    WriteFile(dir / "empty.docx", "");
     const std::string paths[] = {dir / "missing.docx", dir / "text.docx", dir / "empty.docx", dir.path(), ""};
     for (const std::string &path : paths) {
         unzFile package = word2::OpenPackage(path.c_str());

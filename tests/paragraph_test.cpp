@@ -8,26 +8,16 @@
 
 #include "docx_builder.h"
 #include "host.h"
+#include "record_checks.h"
 
 namespace {
 
 using fixtures::Conversion;
 using fixtures::Docx;
 using fixtures::Host;
+using fixtures::ListAgrees;
+using fixtures::Quoted;
 using fixtures::TempDir;
-
-template <class T>
-bool ListAgrees(const T *first, const T *last, int32_t count) {
-    int32_t n = 0;
-    const T *end = nullptr;
-    for (const T *p = first; p; p = p->next) {
-        ++n;
-        end = p;
-    }
-    return n == count && end == last;
-}
-
-std::string Quoted(const char *s) { return s ? "'" + std::string(s) + "'" : "null"; }
 
 std::string DescribeProperties(const ParagraphProperties *p) {
     std::string s = "pPr";
@@ -118,8 +108,6 @@ struct Seen {
 Seen ConvertBody(const std::string &body) {
     Docx docx;
     docx.body = body;
-    TempDir dir;
-    docx.Write(dir / "doc.docx");
     Host host;
     Seen seen;
     host.inspectBlock = [&](const DocumentView *view) {
@@ -127,8 +115,7 @@ Seen ConvertBody(const std::string &body) {
         seen.paragraphs.push_back(DescribeParagraph(static_cast<const Paragraph *>(view->block->content)));
         seen.allocations.push_back(view->block->allocations);
     };
-    Conversion conversion({dir / "doc.docx"}, dir / "out", host);
-    seen.result = conversion.result();
+    seen.result = fixtures::ConvertPackage(docx, host);
     return seen;
 }
 
@@ -298,8 +285,6 @@ INSTANTIATE_TEST_SUITE_P(Hyperlinks, ParagraphCases, ::testing::ValuesIn(Hyperli
 TEST(ParagraphRecords, ItemsAndHyperlinkRunsAreLinkedInOrder) {
     Docx docx;
     docx.body = "<w:p><w:r/><w:hyperlink r:id=\"rId9\"><w:r/><w:r/></w:hyperlink><w:r/></w:p>";
-    TempDir dir;
-    docx.Write(dir / "doc.docx");
     Host host;
     bool checked = false;
     host.inspectBlock = [&](const DocumentView *view) {
@@ -320,8 +305,7 @@ TEST(ParagraphRecords, ItemsAndHyperlinkRunsAreLinkedInOrder) {
         EXPECT_EQ(static_cast<const ::Run *>(a->payload)->next, nullptr);
         checked = true;
     };
-    Conversion conversion({dir / "doc.docx"}, dir / "out", host);
-    ASSERT_EQ(conversion.result(), ResultOk);
+    ASSERT_EQ(fixtures::ConvertPackage(docx, host), ResultOk);
     EXPECT_TRUE(checked);
     ASSERT_EQ(host.blocks.size(), 1u);
     EXPECT_EQ(host.blocks[0].allocations, 11);

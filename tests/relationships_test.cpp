@@ -10,6 +10,7 @@
 
 #include "docx_builder.h"
 #include "host.h"
+#include "record_checks.h"
 #include "word2_process.h"
 
 namespace {
@@ -17,11 +18,10 @@ namespace {
 using fixtures::Entry;
 using fixtures::Rel;
 using fixtures::Relationships;
+using fixtures::Str;
 
 const std::string RelPrefix = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 const std::string MainXml = fixtures::Document("<w:p><w:r><w:t>text</w:t></w:r></w:p>");
-
-std::string Str(const char *text) { return text ? text : "<null>"; }
 
 // "Id type target", the type shortened to its last segment when it is one of
 // the transitional relationship types, and "+" for a payload.
@@ -44,30 +44,15 @@ std::vector<std::string> DescribeList(const List *list) {
 }
 
 // One package converted alone; the service stays alive for the lookups.
-class Converted {
+class Converted : public fixtures::ConvertedPackage {
 public:
-    explicit Converted(const std::vector<Entry> &entries) {
-        fixtures::WriteZip(dir_ / "in.docx", entries);
-        testing::internal::CaptureStderr();
-        conversion_.reset(new fixtures::Conversion({dir_ / "in.docx"}, dir_ / "", host_));
-        errors_ = testing::internal::GetCapturedStderr();
-    }
-    int32_t result() const { return conversion_->result(); }
-    const std::string &errors() const { return errors_; }
-    Word2Service *service() const { return conversion_->service(); }
-    fixtures::Host &host() { return host_; }
+    explicit Converted(const std::vector<Entry> &entries) : ConvertedPackage(entries, "in.docx") {}
     PackageHandle *handle() const {
         auto &handles = service()->process->packageRelationships;
         return handles.empty() ? nullptr : handles[0];
     }
     PackageRelationships *packageRels() const { return handle() ? handle()->packageRelationships : nullptr; }
     DocumentPart *part() const { return handle() ? service()->GetDocumentPart(handle(), nullptr) : nullptr; }
-
-private:
-    fixtures::TempDir dir_;
-    fixtures::Host host_;
-    std::unique_ptr<fixtures::Conversion> conversion_;
-    std::string errors_;
 };
 
 // The usual package: "_rels/.rels", the main part and its relationships at the given names.

@@ -9,17 +9,17 @@
 
 #include "docx_builder.h"
 #include "host.h"
+#include "record_checks.h"
 
 namespace {
 
 using fixtures::Conversion;
 using fixtures::Docx;
 using fixtures::Host;
+using fixtures::Quoted;
 using fixtures::TempDir;
 
 constexpr size_t Chunk = 5u * 1024u * 1024u;
-
-std::string Quoted(const char *s) { return s ? "'" + std::string(s) + "'" : "null"; }
 
 // "2 size(12240,15840,null) mar(t,r,b,l,h,f)" with the margins in attribute order.
 std::string DescribeSection(const Section *s) {
@@ -42,6 +42,14 @@ struct Outcome {
     Host host;
 };
 
+// The DocumentPart's sections, at the beginning of the document.
+void RecordSections(Outcome &out, const DocumentView *view, std::vector<const Section *> &list) {
+    for (const Section *s = view->documentPart->firstSection; s; s = s->next) {
+        list.push_back(s);
+        out.sections.push_back(DescribeSection(s));
+    }
+}
+
 void Record(Outcome &out, const DocumentView *view, std::vector<const Section *> &list) {
     std::string letter = "?";
     for (size_t i = 0; i < list.size(); ++i)
@@ -58,19 +66,11 @@ Outcome ConvertDocument(const Docx &docx) {
     Outcome out;
     std::vector<const Section *> list;
     out.host.inspectBegin = [&](const DocumentView *view) {
-        for (const Section *s = view->documentPart->firstSection; s; s = s->next) {
-            list.push_back(s);
-            out.sections.push_back(DescribeSection(s));
-        }
+        RecordSections(out, view, list);
         EXPECT_EQ(view->documentPart->lastSection, list.empty() ? nullptr : list.back());
     };
     out.host.inspectBlock = [&](const DocumentView *view) { Record(out, view, list); };
-    TempDir dir;
-    docx.Write(dir / "doc.docx");
-    {
-        Conversion conversion({dir / "doc.docx"}, dir / "out", out.host);
-        out.result = conversion.result();
-    }
+    out.result = fixtures::ConvertPackage(docx, out.host);
     out.host.inspectBegin = nullptr;
     out.host.inspectBlock = nullptr;
     return out;
@@ -227,10 +227,7 @@ TEST(PageRecordLayout, MarginsStandFooterHeaderLeftRightBottomTop) {
         static_assert(sizeof(PageMargins) == sizeof(words), "six 32-bit fields");
         std::memcpy(words, view->section->pageMargins, sizeof(words));
     };
-    TempDir dir;
-    docx.Write(dir / "doc.docx");
-    Conversion conversion({dir / "doc.docx"}, dir / "out", host);
-    ASSERT_EQ(conversion.result(), ResultOk);
+    ASSERT_EQ(fixtures::ConvertPackage(docx, host), ResultOk);
     const int32_t expected[6] = {6, 5, 4, 2, 3, 1};  // footer, header, left, right, bottom, top
     for (int i = 0; i < 6; ++i) EXPECT_EQ(words[i], expected[i]) << "field " << i;
 }
@@ -276,12 +273,7 @@ TEST(DefaultPage, GivenToEveryBlockOfADocumentWithoutSections) {
         atEnd = view->section;  // still valid in this callback
         if (atEnd) atEndDescribed = DescribeSection(atEnd);
     };
-    TempDir dir;
-    docx.Write(dir / "doc.docx");
-    {
-        Conversion conversion({dir / "doc.docx"}, dir / "out", out.host);
-        ASSERT_EQ(conversion.result(), ResultOk);
-    }
+    ASSERT_EQ(fixtures::ConvertPackage(docx, out.host), ResultOk);
     EXPECT_EQ(out.assignment, "1:D+ 2:D 3:D 4:D");
     ASSERT_EQ(out.outside.size(), 4u);
     for (const Section *s : out.outside) EXPECT_EQ(s, out.outside[0]);
@@ -340,12 +332,9 @@ std::vector<fixtures::Entry> TwoChunkSections() {
 TEST(PrePassStops, CancelledAfterTheFirstChunk) {
     for (int32_t stopAt : {1, 2}) {
         SCOPED_TRACE(stopAt);
-        TempDir dir;
-        fixtures::WriteZip(dir / "doc.docx", TwoChunkSections());
         Host host;
         host.answerPoll = [&]() { return host.polls == stopAt ? 1 : 0; };
-        Conversion conversion({dir / "doc.docx"}, dir / "out", host);
-        EXPECT_EQ(conversion.result(), ResultCancelled);
+        EXPECT_EQ(fixtures::ConvertPackage(TwoChunkSections(), host), ResultCancelled);
         EXPECT_EQ(host.polls, stopAt);
         // The body pass never ran; the sections made so far go with the part.
         for (const std::string &e : host.events) {
@@ -356,19 +345,11 @@ TEST(PrePassStops, CancelledAfterTheFirstChunk) {
 }
 
 TEST(PrePassStops, BothChunksReadWhenNotCancelled) {
-    TempDir dir;
-    fixtures::WriteZip(dir / "doc.docx", TwoChunkSections());
     Outcome out;
     std::vector<const Section *> list;
-    out.host.inspectBegin = [&](const DocumentView *view) {
-        for (const Section *s = view->documentPart->firstSection; s; s = s->next) {
-            list.push_back(s);
-            out.sections.push_back(DescribeSection(s));
-        }
-    };
+    out.host.inspectBegin = [&](const DocumentView *view) { RecordSections(out, view, list); };
     out.host.inspectBlock = [&](const DocumentView *view) { Record(out, view, list); };
-    Conversion conversion({dir / "doc.docx"}, dir / "out", out.host);
-    ASSERT_EQ(conversion.result(), ResultOk);
+    ASSERT_EQ(fixtures::ConvertPackage(TwoChunkSections(), out.host), ResultOk);
     EXPECT_EQ(out.host.polls, 4);
     EXPECT_EQ(out.sections, (std::vector<std::string>{"1 size(1,0,'a')", "3 size(2,0,'b') mar(1,0,0,0,0,0)"}));
     EXPECT_EQ(out.assignment, "1:A+ 2:B+ 3:B");

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "ZD_Word2.h"
 #include "docx_builder.h"
 #include "host.h"
+#include "record_checks.h"
 
 namespace {
 
@@ -24,23 +24,12 @@ std::string StylesXml(const std::string &inner) {
 
 // Converts one document and keeps the service, so the style records and the
 // table's lookups stay usable after Convert.
-class Converted {
+class Converted : public fixtures::ConvertedPackage {
 public:
-    explicit Converted(const fixtures::Docx &docx) {
-        docx.Write(dir_ / "styled.docx");
-        conversion_ = std::make_unique<fixtures::Conversion>(std::vector<std::string>{dir_ / "styled.docx"},
-                                                             dir_.path() + "/", host_);
-    }
-    int32_t result() const { return conversion_->result(); }
-    size_t blocks() const { return host_.blocks.size(); }
-    StylesPart *styles() const { return host_.beginView.stylesPart; }
-    Style *ById(const char *id) const { return conversion_->service()->FindStyleById(styles(), id); }
-    Style *ByName(const char *name) const { return conversion_->service()->FindStyleByName(styles(), name); }
-
-private:
-    fixtures::TempDir dir_;
-    fixtures::Host host_;
-    std::unique_ptr<fixtures::Conversion> conversion_;
+    explicit Converted(const fixtures::Docx &docx) : ConvertedPackage(docx.Entries(), "styled.docx") {}
+    StylesPart *styles() const { return host().beginView.stylesPart; }
+    Style *ById(const char *id) const { return service()->FindStyleById(styles(), id); }
+    Style *ByName(const char *name) const { return service()->FindStyleByName(styles(), name); }
 };
 
 fixtures::Docx WithStyles(const std::string &inner) {
@@ -52,11 +41,7 @@ fixtures::Docx WithStyles(const std::string &inner) {
 
 // The list's links agree with its first, last and count fields.
 void ExpectListWhole(const StylesPart *styles) {
-    int32_t count = 0;
-    const Style *last = nullptr;
-    for (const Style *s = styles->firstStyle; s; s = s->next, ++count) last = s;
-    EXPECT_EQ(count, styles->styleCount);
-    EXPECT_EQ(last, styles->lastStyle);
+    fixtures::ExpectListWhole(styles->firstStyle, styles->lastStyle, styles->styleCount);
 }
 
 void ExpectOnlySpacing(const ParagraphProperties *pPr) {

@@ -9,25 +9,13 @@
 #include "body/table.h"
 #include "docx_builder.h"
 #include "host.h"
+#include "record_checks.h"
 
 namespace {
 
-using fixtures::Conversion;
 using fixtures::Docx;
 using fixtures::Host;
-using fixtures::TempDir;
-
-// Counted lists must agree with their links and their last pointers.
-template <class T>
-bool ListAgrees(const T *first, const T *last, int32_t count) {
-    int32_t n = 0;
-    const T *end = nullptr;
-    for (const T *p = first; p; p = p->next) {
-        ++n;
-        end = p;
-    }
-    return n == count && end == last;
-}
+using fixtures::ListAgrees;
 
 std::string DescribeRun(const Run *run) {
     std::string s = run->text ? "'" + std::string(run->text) + "'" : "-";
@@ -123,10 +111,8 @@ struct Seen {
 
 // Converts a package with that body and describes every block it hands over.
 std::vector<Seen> ConvertBody(const std::string &body) {
-    TempDir dir;
     Docx docx;
     docx.body = body;
-    docx.Write(dir / "doc.docx");
     Host host;
     std::vector<Seen> seen;
     host.inspectBlock = [&](const DocumentView *view) {
@@ -134,8 +120,7 @@ std::vector<Seen> ConvertBody(const std::string &body) {
         seen.push_back({b->kind, b->allocations,
                         b->kind == BlockKindTable ? DescribeTable(static_cast<const Table *>(b->content)) : ""});
     };
-    Conversion conversion({dir / "doc.docx"}, dir / "out", host);
-    EXPECT_EQ(conversion.result(), ResultOk);
+    EXPECT_EQ(fixtures::ConvertPackage(docx, host), ResultOk);
     return seen;
 }
 
@@ -264,15 +249,12 @@ TEST(Tables, TableBlockBetweenParagraphs) {
 
 // A table whose element never ends is released without being handed over.
 TEST(Tables, UnfinishedTableReleased) {
-    TempDir dir;
     Docx docx;
     docx.documentXml = std::string("<w:document ") + fixtures::WordNamespaces +
                        "><w:body><w:tbl><w:tblPr><w:tblStyle/></w:tblPr><w:tblGrid><w:gridCol/></w:tblGrid>"
                        "<w:tr><w:tc><w:tcPr><w:tcW/><w:shd/></w:tcPr><w:p><w:r><w:t>cut";
-    docx.Write(dir / "doc.docx");
     Host host;
-    Conversion conversion({dir / "doc.docx"}, dir / "out", host);
-    EXPECT_EQ(conversion.result(), ResultXmlError);
+    EXPECT_EQ(fixtures::ConvertPackage(docx, host), ResultXmlError);
     EXPECT_TRUE(host.blocks.empty());
 }
 

@@ -97,11 +97,20 @@ bool FileExists(const std::string &path) {
     return fs::exists(path, ec);
 }
 
+bool IsFolder(const std::string &path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
 std::string ReadFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+void WriteFile(const std::string &path, const std::string &bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 std::vector<std::string> ListFiles(const std::string &folder) {

@@ -55,7 +55,10 @@ private:
 };
 
 bool FileExists(const std::string &path);
+bool IsFolder(const std::string &path);
 std::string ReadFile(const std::string &path);
+// Creates or truncates the file and writes the bytes.
+void WriteFile(const std::string &path, const std::string &bytes);
 // Every regular file below the folder, as paths relative to it, sorted.
 std::vector<std::string> ListFiles(const std::string &folder);
 

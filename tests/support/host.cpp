@@ -1,5 +1,7 @@
 #include "host.h"
 
+#include <gtest/gtest.h>
+
 namespace fixtures {
 
 namespace {
@@ -81,6 +83,22 @@ Conversion::Conversion(const std::vector<std::string> &files, const std::string 
 }
 
 Conversion::~Conversion() { FreeWord2Service(service_); }
+
+int32_t ConvertPackage(const std::vector<Entry> &entries, Host &host) {
+    TempDir dir;
+    WriteZip(dir / "doc.docx", entries);
+    Conversion conversion({dir / "doc.docx"}, dir / "out", host);
+    return conversion.result();
+}
+
+int32_t ConvertPackage(const Docx &docx, Host &host) { return ConvertPackage(docx.Entries(), host); }
+
+ConvertedPackage::ConvertedPackage(const std::vector<Entry> &entries, const std::string &name) {
+    WriteZip(dir_ / name, entries);
+    testing::internal::CaptureStderr();
+    conversion_.reset(new Conversion({dir_ / name}, dir_ / "", host_));
+    errors_ = testing::internal::GetCapturedStderr();
+}
 
 static void AppendRuns(const Run *run, std::string *out) {
     for (; run; run = run->next)

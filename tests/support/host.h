@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ZD_Word2.h"
+#include "docx_builder.h"
 
 namespace fixtures {
 
@@ -54,6 +56,32 @@ public:
 private:
     Word2Service *service_;
     int32_t result_;
+};
+
+// Writes the package as doc.docx into a temporary folder, converts it alone into
+// the folder's "out" and returns Convert's result; the host keeps what it saw.
+// The records are gone on return.
+int32_t ConvertPackage(const std::vector<Entry> &entries, Host &host);
+int32_t ConvertPackage(const Docx &docx, Host &host);
+
+// One package written under `name` into a temporary folder and converted alone
+// into it, with the standard error stream captured; the host and the service
+// (and with it the part records) stay alive for lookups after Convert.
+class ConvertedPackage {
+public:
+    ConvertedPackage(const std::vector<Entry> &entries, const std::string &name);
+    int32_t result() const { return conversion_->result(); }
+    const std::string &errors() const { return errors_; }
+    Word2Service *service() const { return conversion_->service(); }
+    Host &host() { return host_; }
+    const Host &host() const { return host_; }
+    size_t blocks() const { return host_.blocks.size(); }
+
+private:
+    TempDir dir_;
+    Host host_;
+    std::unique_ptr<Conversion> conversion_;
+    std::string errors_;
 };
 
 // Text of a paragraph's runs, hyperlink runs included, in order.
