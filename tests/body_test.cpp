@@ -3,6 +3,7 @@
 // the chunking of the part, and stops in the middle of the part.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -668,3 +669,16 @@ TEST(Stops, CompleteReadThroughReadBody) {
 }
 
 }  // namespace
+
+// A block that replaces one record billions of times keeps counting up to the
+// limit of its 32-bit count instead of overflowing it.
+TEST(BlockAllocations, StopAtTheLimitOfTheCount) {
+    Block block{};
+    block.allocations = INT32_MAX - 2;
+    word2::CountAllocations(&block, 1);
+    EXPECT_EQ(block.allocations, INT32_MAX - 1);
+    word2::CountAllocations(&block, 2);
+    EXPECT_EQ(block.allocations, INT32_MAX);
+    word2::CountAllocations(&block, 1);
+    EXPECT_EQ(block.allocations, INT32_MAX);
+}

@@ -72,8 +72,9 @@ void StartBlock(PassContext *context, int32_t kind, void *content) {
     block->kind = kind;
     block->content = content;
     context->view.block = block;
-    context->view.blocksStarted += 1;
-    block->allocations += kind == BlockKindOther ? 1 : 2;
+    // The low 32 bits of the ordinal, also past two billion blocks.
+    context->view.blocksStarted = static_cast<int32_t>(static_cast<uint32_t>(context->blockCount));
+    CountAllocations(block, kind == BlockKindOther ? 1 : 2);
 }
 
 void BodyStartElement(void *data, const char *name, const char **attrs) {
@@ -123,7 +124,7 @@ void AppendRunText(PassContext *context, Block *block, Run *run, const char *tex
     if (run->text == nullptr) {
         used = 0;
         capacity = 0;
-        block->allocations += 1;
+        CountAllocations(block, 1);
     } else if (run == state.textRun && run->text == state.textBuffer) {
         used = state.textLength;
         capacity = state.textCapacity;

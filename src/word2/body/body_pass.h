@@ -3,6 +3,7 @@
 #ifndef ZD_WORD2_BODY_PASS_H
 #define ZD_WORD2_BODY_PASS_H
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 
@@ -54,6 +55,15 @@ void ReleaseBlock(Block *block);
 
 // The block being built, and the records the actions work on.
 inline Block *CurrentBlock(PassContext *context) { return context->view.block; }
+
+// Adds to a block's count of records and strings. The count only grows: a
+// hostile block that replaces one record billions of times stops at the limit
+// instead of overflowing.
+inline void CountAllocations(Block *block, int32_t n) {
+    block->allocations = block->allocations > INT32_MAX - n ? INT32_MAX : block->allocations + n;
+}
+
+inline void CountAllocations(PassContext *context, int32_t n) { CountAllocations(CurrentBlock(context), n); }
 
 }  // namespace word2
 

@@ -101,7 +101,7 @@ struct DrawingStep {
     DrawingPlacement *&placement;
     Attributes attrs;
 
-    void Count(int32_t n) const { block->allocations += n; }
+    void Count(int32_t n) const { CountAllocations(block, n); }
 
     // Clears the Drawing's shortcuts that point into a record about to go.
     void Forget(char *embed, DrawingExtent *extent) const {
@@ -280,7 +280,7 @@ void StartDrawing(PassContext *context, Attributes) {
     // A second "w:drawing" in the run takes the slot; the first goes at once.
     ReleaseDrawing(run->drawing);
     run->drawing = NewRecord<Drawing>();
-    block->allocations += 1;
+    CountAllocations(block, 1);
 }
 
 bool InlineStartElement(PassContext *context, Attributes attrs, ElementFrame *frame) {

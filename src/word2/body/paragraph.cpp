@@ -14,12 +14,11 @@ namespace word2 {
 
 namespace {
 
-void Count(PassContext *context, int32_t n) { CurrentBlock(context)->allocations += n; }
 
 // Copies value into an owned slot, counting the copy.
 void CountedCopy(PassContext *context, char *&slot, const char *value) {
     ReplaceString(slot, value);
-    Count(context, 1);
+    CountAllocations(context, 1);
 }
 
 ParagraphProperties *CurrentProperties(PassContext *context) {
@@ -53,7 +52,7 @@ void ParagraphPropertiesElement(PassContext *context, Attributes) {
     Paragraph *paragraph = CurrentParagraph(CurrentBlock(context));
     if (!paragraph) return;
     ReplaceRecord(paragraph->pPr, ReleaseParagraphProperties);
-    Count(context, 1);
+    CountAllocations(context, 1);
 }
 
 void ParagraphStyle(PassContext *context, Attributes attrs) {
@@ -66,7 +65,7 @@ void NumberingReferenceElement(PassContext *context, Attributes) {
     ParagraphProperties *pPr = CurrentProperties(context);
     if (!pPr) return;
     ReplaceRecord(pPr->numPr, FreeRecord);
-    Count(context, 1);
+    CountAllocations(context, 1);
 }
 
 void NumberingLevel(PassContext *context, Attributes attrs) {
@@ -85,7 +84,7 @@ void IndentElement(PassContext *context, Attributes attrs) {
     ParagraphProperties *pPr = CurrentProperties(context);
     if (!pPr) return;
     Indent *ind = ReplaceRecord(pPr->ind, FreeRecord);
-    Count(context, 1);
+    CountAllocations(context, 1);
     const char *value = nullptr;
     switch (FirstOfTwo(attrs, "w:left", "w:start", &value)) {
         case 0: ind->left = ParseInt32(value); break;
@@ -98,7 +97,7 @@ void SpacingElement(PassContext *context, Attributes attrs) {
     ParagraphProperties *pPr = CurrentProperties(context);
     if (!pPr) return;
     Spacing *spacing = ReplaceRecord(pPr->spacing, ReleaseSpacing);
-    Count(context, 1);
+    CountAllocations(context, 1);
     const char *value = nullptr;
     switch (FirstOfTwo(attrs, "w:line", "w:lineRule", &value)) {
         case 0: spacing->line = ParseInt32(value); break;
@@ -122,14 +121,14 @@ void RunElement(PassContext *context, Attributes) {
     Paragraph *paragraph = CurrentParagraph(CurrentBlock(context));
     if (!paragraph) return;
     AppendRunItem(paragraph);
-    Count(context, 2);
+    CountAllocations(context, 2);
 }
 
 void RunPropertiesElement(PassContext *context, Attributes) {
     Run *run = CurrentRun(CurrentBlock(context));
     if (!run) return;
     ReplaceRecord(run->rPr, ReleaseRunProperties);
-    Count(context, 1);
+    CountAllocations(context, 1);
 }
 
 void FontSize(PassContext *context, Attributes attrs) {
@@ -153,7 +152,7 @@ void ColorElement(PassContext *context, Attributes attrs) {
     RunProperties *rPr = CurrentRunProperties(context);
     if (!rPr) return;
     Color *color = ReplaceRecord(rPr->color, ReleaseColor);
-    Count(context, 1);
+    CountAllocations(context, 1);
     const char *value = nullptr;
     switch (FirstOfTwo(attrs, "w:val", "w:themeColor", &value)) {
         case 0: CountedCopy(context, color->val, value); break;
@@ -182,7 +181,7 @@ void HyperlinkElement(PassContext *context, Attributes attrs) {
     item->kind = ContentItemHyperlink;
     item->payload = link;
     AppendCounted(paragraph->firstItem, paragraph->lastItem, paragraph->itemCount, item);
-    Count(context, 2);
+    CountAllocations(context, 2);
     if (const char *id = FirstAttribute(attrs, "r:id")) CountedCopy(context, link->rId, id);
 }
 
@@ -190,14 +189,14 @@ void HyperlinkRun(PassContext *context, Attributes) {
     Hyperlink *link = CurrentHyperlink(CurrentBlock(context));
     if (!link) return;
     AppendCounted(link->firstRun, link->lastRun, link->runCount, NewRecord<Run>());
-    Count(context, 1);
+    CountAllocations(context, 1);
 }
 
 void HyperlinkRunProperties(PassContext *context, Attributes) {
     Run *run = CurrentHyperlinkRun(CurrentBlock(context));
     if (!run) return;
     ReplaceRecord(run->rPr, ReleaseRunProperties);
-    Count(context, 1);
+    CountAllocations(context, 1);
 }
 
 void HyperlinkRunStyle(PassContext *context, Attributes attrs) {

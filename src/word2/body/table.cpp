@@ -16,7 +16,6 @@ namespace word2 {
 
 namespace {
 
-void Count(PassContext *context, int32_t n) { CurrentBlock(context)->allocations += n; }
 
 void ReleaseGrid(TableGrid *grid) {
     if (!grid) return;
@@ -81,28 +80,28 @@ void TablePropertiesElement(PassContext *context, Attributes) {
     Table *table = CurrentTable(CurrentBlock(context));
     if (!table) return;
     ReplaceRecord(table->tblPr, ReleaseTableProperties);
-    Count(context, 1);
+    CountAllocations(context, 1);
 }
 
 void TableStyleElement(PassContext *context, Attributes) {
     TableProperties *tblPr = CurrentTableProperties(context);
     if (!tblPr) return;
     ReplaceRecord(tblPr->tblStyle, ReleaseTableStyle);
-    Count(context, 1);
+    CountAllocations(context, 1);
 }
 
 void TableWidthElement(PassContext *context, Attributes) {
     TableProperties *tblPr = CurrentTableProperties(context);
     if (!tblPr) return;
     ReplaceRecord(tblPr->tblW, ReleaseTableWidth);
-    Count(context, 1);
+    CountAllocations(context, 1);
 }
 
 void CellMarginsElement(PassContext *context, Attributes) {
     TableProperties *tblPr = CurrentTableProperties(context);
     if (!tblPr) return;
     ReplaceRecord(tblPr->tblCellMar, ReleaseCellMargins);
-    Count(context, 1);
+    CountAllocations(context, 1);
 }
 
 // ---- the grid ----
@@ -111,7 +110,7 @@ void GridElement(PassContext *context, Attributes) {
     Table *table = CurrentTable(CurrentBlock(context));
     if (!table) return;
     ReplaceRecord(table->tblGrid, ReleaseGrid);
-    Count(context, 1);
+    CountAllocations(context, 1);
 }
 
 void GridColumnElement(PassContext *context, Attributes attrs) {
@@ -120,7 +119,7 @@ void GridColumnElement(PassContext *context, Attributes attrs) {
     TableGrid *grid = table->tblGrid;
     GridColumn *column = NewRecord<GridColumn>();
     AppendCounted(grid->firstCol, grid->lastCol, grid->colCount, column);
-    Count(context, 1);
+    CountAllocations(context, 1);
     EveryAttribute(attrs, "w:w", [&](const char *value) { column->w = ParseInt32(value); });
 }
 
@@ -130,35 +129,35 @@ void RowElement(PassContext *context, Attributes) {
     Table *table = CurrentTable(CurrentBlock(context));
     if (!table) return;
     AppendCounted(table->firstRow, table->lastRow, table->rowCount, NewRecord<TableRow>());
-    Count(context, 1);
+    CountAllocations(context, 1);
 }
 
 void CellElement(PassContext *context, Attributes) {
     TableRow *row = CurrentRow(CurrentBlock(context));
     if (!row) return;
     AppendCounted(row->firstCell, row->lastCell, row->cellCount, NewRecord<TableCell>());
-    Count(context, 1);
+    CountAllocations(context, 1);
 }
 
 void CellPropertiesElement(PassContext *context, Attributes) {
     TableCell *cell = CurrentCell(CurrentBlock(context));
     if (!cell) return;
     ReplaceRecord(cell->tcPr, ReleaseCellProperties);
-    Count(context, 1);
+    CountAllocations(context, 1);
 }
 
 void CellWidthElement(PassContext *context, Attributes) {
     CellProperties *tcPr = CurrentCellProperties(context);
     if (!tcPr) return;
     ReplaceRecord(tcPr->tcW, ReleaseCellWidth);
-    Count(context, 1);
+    CountAllocations(context, 1);
 }
 
 void ShadingElement(PassContext *context, Attributes) {
     CellProperties *tcPr = CurrentCellProperties(context);
     if (!tcPr) return;
     ReplaceRecord(tcPr->shd, ReleaseShading);
-    Count(context, 1);
+    CountAllocations(context, 1);
 }
 
 // ---- cell paragraphs and their runs ----
@@ -167,14 +166,14 @@ void CellParagraphElement(PassContext *context, Attributes) {
     TableCell *cell = CurrentCell(CurrentBlock(context));
     if (!cell) return;
     AppendCounted(cell->firstParagraph, cell->lastParagraph, cell->paragraphCount, NewRecord<Paragraph>());
-    Count(context, 1);
+    CountAllocations(context, 1);
 }
 
 void CellParagraphProperties(PassContext *context, Attributes) {
     Paragraph *paragraph = CurrentCellParagraph(CurrentBlock(context));
     if (!paragraph) return;
     ReplaceRecord(paragraph->pPr, ReleaseParagraphProperties);
-    Count(context, 1);
+    CountAllocations(context, 1);
 }
 
 void CellParagraphStyle(PassContext *context, Attributes attrs) {
@@ -182,7 +181,7 @@ void CellParagraphStyle(PassContext *context, Attributes attrs) {
     if (!paragraph || !paragraph->pPr) return;
     if (const char *value = FirstAttribute(attrs, "w:val")) {
         ReplaceString(paragraph->pPr->pStyle, value);
-        Count(context, 1);
+        CountAllocations(context, 1);
     }
 }
 
@@ -190,7 +189,7 @@ void CellRunElement(PassContext *context, Attributes) {
     Paragraph *paragraph = CurrentCellParagraph(CurrentBlock(context));
     if (!paragraph) return;
     AppendRunItem(paragraph);
-    Count(context, 2);
+    CountAllocations(context, 2);
 }
 
 // The run properties of a cell run are an empty marker: no child is read.
@@ -198,7 +197,7 @@ void CellRunProperties(PassContext *context, Attributes) {
     Run *run = CurrentCellRun(CurrentBlock(context));
     if (!run) return;
     ReplaceRecord(run->rPr, ReleaseRunProperties);
-    Count(context, 1);
+    CountAllocations(context, 1);
 }
 
 void CellRunBreak(PassContext *context, Attributes) {
@@ -211,7 +210,7 @@ void CellRunText(PassContext *context, Attributes attrs) {
     if (!run) return;
     if (const char *space = FirstAttribute(attrs, "xml:space")) {
         ReplaceString(run->space, space);
-        Count(context, 1);
+        CountAllocations(context, 1);
     }
 }
 
