@@ -74,6 +74,7 @@ TEST(PushFrameWithPath, BuildsPathsFromTheRootDown) {
     word2::PopFrame(&context, "w:document");
     EXPECT_EQ(context.depth, 0);
     EXPECT_EQ(context.topFrame, nullptr);
+    word2::ReleaseFrames(&context);  // the frames kept for reuse
 }
 
 TEST(PushFrameWithoutPath, KeepsNamesAndParentsOnly) {
@@ -113,6 +114,7 @@ TEST(PushFrameWithoutPath, TheRootNameBelowTheRootStillHangsFromTheTop) {
     word2::PopFrame(&context, "w:document");
     EXPECT_EQ(context.topFrame, nullptr);
     EXPECT_EQ(context.depth, 0);
+    word2::ReleaseFrames(&context);  // the frames kept for reuse
 }
 
 TEST(PushFrameWithPath, PathsLongerThanTheCapAreNotKept) {
@@ -181,6 +183,31 @@ TEST(PushFrameWithPath, DeepNestingCostsMemoryLinearInTheDepth) {
     for (int32_t i = 0; i < levels; ++i) word2::PopFrame(&context, "w:sdt");
     EXPECT_EQ(context.depth, 0);
     EXPECT_EQ(context.topFrame, nullptr);
+    word2::ReleaseFrames(&context);  // the frames kept for reuse
+}
+
+// A popped frame serves the next start when it has room for its name and
+// path; the frames kept for reuse go with ReleaseFrames (the sanitizer build
+// shows a leak otherwise).
+TEST(PushFrameWithPath, PoppedFramesAreReusedWithTheirOwnText) {
+    PassContext context{};
+    word2::PushFrame(&context, "w:document");
+    ElementFrame *first = word2::PushFrame(&context, "w:body");
+    word2::PopFrame(&context, "w:body");
+    ElementFrame *again = word2::PushFrame(&context, "w:background");
+    EXPECT_EQ(again, first);
+    EXPECT_STREQ(again->name, "w:background");
+    EXPECT_STREQ(again->path, "w:document|w:background");
+    EXPECT_EQ(again->depth, 2);
+    word2::PopFrame(&context, "w:background");
+    // A name longer than the spare's room takes a frame of its own.
+    std::string longName(400, 'n');
+    ElementFrame *large = word2::PushFrame(&context, longName.c_str());
+    EXPECT_EQ(Str(large->name), longName);
+    EXPECT_EQ(large->path, nullptr);
+    ExpectStackWhole(context);
+    word2::ReleaseFrames(&context);
+    EXPECT_EQ(context.spareFrames, nullptr);
 }
 
 TEST(ReleaseFrames, EmptiesAStackLeftOpen) {

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../records.h"
 
 namespace word2 {
 
@@ -16,28 +15,67 @@ char *JoinPath(const char *first, const char *separator, const char *second) {
     return joined;
 }
 
-static ElementFrame *NewFrame(PassContext *context, const char *name) {
+namespace {
+
+// Most names and paths fit in this, so a popped frame serves the next start.
+constexpr size_t FrameTextBytes = 160;
+
+// A frame with room for `bytes` of name and path after it: a spare one when
+// the last frame popped is large enough, else a new allocation. Each frame is
+// one allocation, and a pass in its steady state allocates none.
+ElementFrame *AcquireFrame(PassContext *context, size_t bytes) {
+    ElementFrame *frame = context->spareFrames;
+    if (frame && frame->capacity >= bytes) {
+        context->spareFrames = frame->parent;
+    } else {
+        size_t capacity = bytes > FrameTextBytes ? bytes : FrameTextBytes;
+        frame = static_cast<ElementFrame *>(std::malloc(sizeof(ElementFrame) + capacity));
+        frame->capacity = capacity;
+    }
+    frame->name = reinterpret_cast<char *>(frame + 1);
+    frame->path = nullptr;
+    frame->pathLength = 0;
+    return frame;
+}
+
+ElementFrame *NewFrame(PassContext *context, const char *name, size_t nameLength, size_t pathBytes) {
+    ElementFrame *frame = AcquireFrame(context, nameLength + 1 + pathBytes);
     context->depth += 1;
-    ElementFrame *frame = NewRecord<ElementFrame>();
     frame->depth = context->depth;
-    frame->name = CopyString(name);
+    std::memcpy(frame->name, name, nameLength + 1);
     frame->parent = context->topFrame;
     context->topFrame = frame;
     return frame;
 }
 
+void DropTop(PassContext *context) {
+    ElementFrame *frame = context->topFrame;
+    context->topFrame = frame->parent;
+    frame->parent = context->spareFrames;
+    context->spareFrames = frame;
+    context->depth -= 1;
+}
+
+}  // namespace
+
 ElementFrame *PushFrame(PassContext *context, const char *name) {
-    ElementFrame *frame = NewFrame(context, name);
-    ElementFrame *parent = frame->parent;
+    const ElementFrame *parent = context->topFrame;
     size_t nameLength = std::strlen(name);
-    if (parent == nullptr) {
-        if (nameLength <= MaxComparedPath) {
-            frame->path = CopyBytes(name, nameLength);
-            frame->pathLength = nameLength;
+    // The path is the parent's, "|" and the name; the root's is its name.
+    size_t pathLength = parent ? parent->pathLength + 1 + nameLength : nameLength;
+    bool keepsPath = (parent == nullptr || parent->path != nullptr) && pathLength <= MaxComparedPath;
+    ElementFrame *frame = NewFrame(context, name, nameLength, keepsPath ? pathLength + 1 : 0);
+    if (keepsPath) {
+        char *path = frame->name + nameLength + 1;
+        if (parent) {
+            std::memcpy(path, parent->path, parent->pathLength);
+            path[parent->pathLength] = '|';
+            std::memcpy(path + parent->pathLength + 1, name, nameLength + 1);
+        } else {
+            std::memcpy(path, name, nameLength + 1);
         }
-    } else if (parent->path && parent->pathLength + 1 + nameLength <= MaxComparedPath) {
-        frame->path = JoinPath(parent->path, "|", name);
-        frame->pathLength = parent->pathLength + 1 + nameLength;
+        frame->path = path;
+        frame->pathLength = pathLength;
     }
     return frame;
 }
@@ -45,16 +83,7 @@ ElementFrame *PushFrame(PassContext *context, const char *name) {
 ElementFrame *PushFrame(PassContext *context, const char *name, const char * /*rootName*/) {
     // The parent is always the frame on top before the push, also for an element
     // that repeats the root name below the root, so the stack stays whole.
-    return NewFrame(context, name);
-}
-
-static void DropTop(PassContext *context) {
-    ElementFrame *frame = context->topFrame;
-    context->topFrame = frame->parent;
-    std::free(frame->name);
-    std::free(frame->path);
-    std::free(frame);
-    context->depth -= 1;
+    return NewFrame(context, name, std::strlen(name), 0);
 }
 
 void PopFrame(PassContext *context, const char * /*name*/) {
@@ -65,6 +94,10 @@ void PopFrame(PassContext *context, const char * /*name*/) {
 
 void ReleaseFrames(PassContext *context) {
     while (context->topFrame) DropTop(context);
+    while (ElementFrame *frame = context->spareFrames) {
+        context->spareFrames = frame->parent;
+        std::free(frame);
+    }
     context->depth = 0;
 }
 

@@ -15,8 +15,9 @@ struct ElementFrame {
     int32_t depth;          // 1 for the root element
     char *name;             // as written, prefix included
     char *path;             // path-keeping passes only; null when longer than any compared path
-    ElementFrame *parent;   // null for the root frame
+    ElementFrame *parent;   // null for the root frame; the next spare frame once popped
     size_t pathLength;      // length of path, so a child joins without measuring it
+    size_t capacity;        // bytes for name and path, which follow the frame in its allocation
 };
 
 // No pass compares a path longer than this; a deeper frame keeps no path, so
@@ -28,7 +29,8 @@ ElementFrame *PushFrame(PassContext *context, const char *name);
 // Push without path (numbering and styles): rootName is the part's root name.
 ElementFrame *PushFrame(PassContext *context, const char *name, const char *rootName);
 void PopFrame(PassContext *context, const char *name);
-// Releases the frames of elements still open after a stopped pass.
+// Releases the frames of elements still open after a stopped pass, and the
+// popped frames kept for reuse.
 void ReleaseFrames(PassContext *context);
 
 // A new string: first, separator, second, allocated at exactly their length.

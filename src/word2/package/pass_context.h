@@ -34,8 +34,10 @@ struct PassContext {
     Word2DocumentCallback onBlock;
     void *userData;
     Word2ProgressCallback onProgress;  // polled before every chunk when set
-    // Beyond the record's own fields: what only the body pass keeps.
+    // Beyond the record's own fields: what only the body pass keeps, and the
+    // frames of ended elements, reused by the next starts of the pass.
     BodyState *body;
+    ElementFrame *spareFrames;
 };
 
 }  // namespace word2
