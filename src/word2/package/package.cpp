@@ -115,13 +115,15 @@ int32_t StreamPart(Word2Process *process, const char *partPath, PassContext *con
     XML_SetElementHandler(parser.get(), FeedStart, FeedEnd);
     if (text) XML_SetCharacterDataHandler(parser.get(), FeedText);
 
-    Buffer buffer(static_cast<char *>(std::malloc(ChunkSize)));
+    // Zero-filled once: the XML reader is only ever handed a chunk's own bytes,
+    // so the buffer is not cleared again before each read, and the pages a small
+    // part never reaches are never touched.
+    Buffer buffer(static_cast<char *>(std::calloc(1, ChunkSize)));
     for (bool final = false; !final;) {
         if (context->onProgress && context->onProgress(nullptr, 0, 0, 0, 0) != 0) {
             result = ResultCancelled;
             break;
         }
-        std::memset(buffer.get(), 0, ChunkSize);
         int count = unzReadCurrentFile(process->package, buffer.get(), ChunkSize);
         if (count < 0) {
             std::fprintf(stderr, "Error %d with zipfile: %s\n", count, entry);
