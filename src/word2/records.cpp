@@ -55,9 +55,14 @@ float ParseFloat(const char *text) {
     static locale_t c_locale = newlocale(LC_NUMERIC_MASK, "C", nullptr);
     double d = strtod_l(text, nullptr, c_locale);
 #endif
-    // Out-of-range values become infinities as the hardware conversion gives them.
-    if (d > FLT_MAX) return HUGE_VALF;
-    if (d < -FLT_MAX) return -HUGE_VALF;
+    // Rounded to the nearest single-precision value: up to halfway between the
+    // largest float and 2^128 that is the largest float, from there infinity
+    // (the conversion of a value beyond the float range is not defined in C++).
+    const double overflow = 0x1.ffffffp+127;
+    if (d >= overflow) return HUGE_VALF;
+    if (d <= -overflow) return -HUGE_VALF;
+    if (d > FLT_MAX) return FLT_MAX;
+    if (d < -FLT_MAX) return -FLT_MAX;
     return static_cast<float>(d);
 }
 

@@ -148,8 +148,12 @@ int32_t ReadPackageRelationships(Word2Process *process, int32_t fileIndex) {
 int32_t ReadDocumentRelationships(Word2Process *process, int32_t /*fileIndex*/, DocumentPart *part) {
     // Word processors that name the main part otherwise (word/document2.xml) name
     // its relationships after it; "document.xml.rels" in its folder is the fallback.
-    std::string path = RelationshipsPartOf(part);
-    if (!PartExists(process, path.c_str()))
+    // A main part named with no file name ("" or "word/") has no such name: its
+    // conventional one would be the package's own "_rels/.rels".
+    const char *slash = std::strrchr(part->path, '/');
+    bool hasFileName = (slash ? slash[1] : part->path[0]) != '\0';
+    std::string path = hasFileName ? RelationshipsPartOf(part) : std::string();
+    if (!hasFileName || !PartExists(process, path.c_str()))
         path = std::string(part->folder ? part->folder : "") + "_rels/document.xml.rels";
     part->relationships = NewRecord<DocumentRelationships>();
     part->relationships->path = CopyString(path.c_str());
