@@ -3,7 +3,13 @@
 // the chunking of the part, and stops in the middle of the part.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -681,4 +687,44 @@ TEST(BlockAllocations, StopAtTheLimitOfTheCount) {
     EXPECT_EQ(block.allocations, INT32_MAX);
     word2::CountAllocations(&block, 1);
     EXPECT_EQ(block.allocations, INT32_MAX);
+}
+
+// A run whose text outgrows the memory the process may have stops the part as
+// malformed instead of the process. The conversion runs in a child whose
+// address space is capped (the sanitizers reserve more than any such cap).
+TEST(RunText, TextBeyondTheAvailableMemoryStopsThePart) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the cap";
+#else
+    fixtures::TempDir dir;
+    {
+        Docx docx;
+        docx.body = "<w:p><w:r><w:t>" + std::string(300u << 20, 'a') + "</w:t></w:r></w:p>";
+        docx.Write(dir / "huge.docx");
+    }
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Room for what the process holds now and 200 MiB more: the text grows
+        // to 128 MiB, and the doubling to 256 MiB cannot be had.
+        long pages = 0;
+        if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+            std::fclose(statm);
+        }
+        rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (200u << 20);
+        struct rlimit cap = {limit, limit};
+        setrlimit(RLIMIT_AS, &cap);
+        fixtures::Host host;
+        fixtures::Conversion conversion({dir / "huge.docx"}, dir.path(), host);
+        bool noBlock = host.blocks.empty();
+        auto called = [&](const char *event) { return std::count(host.events.begin(), host.events.end(), event); };
+        bool bothCalled = called("begin") == 1 && called("end") == 1;
+        _exit(conversion.result() == ResultXmlError && noBlock && bothCalled ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the conversion crashed";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "expected result 2, no block, and both document callbacks";
+#endif
 }

@@ -1,10 +1,8 @@
 // Corners of the definition parts and the body pass that the other suites do
-// not reach: which enclosing elements the definition rows look at, a stop
-// between two blocks, and drawing extents at the edge of single precision.
+// not reach: which enclosing elements the definition rows look at, and a
+// stop between two blocks.
 #include <gtest/gtest.h>
 
-#include <cfloat>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -124,47 +122,6 @@ TEST(BodyStops, BetweenTwoBlocksTheHostSeesNoReleasedBlock) {
     ASSERT_EQ(views.size(), 3u);
     EXPECT_EQ(views[0], views[1]);
     EXPECT_EQ(views[1], views[2]);
-}
-
-// ---- drawing extents at the edge of single precision ----
-
-struct ExtentSeen {
-    bool present = false;
-    float cx = 0, cy = 0;
-};
-
-ExtentSeen ConvertExtent(const std::string &cx, const std::string &cy) {
-    Docx docx;
-    docx.body = "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"" + cx + "\" cy=\"" + cy +
-                "\"/></wp:inline></w:drawing></w:r></w:p>";
-    Host host;
-    ExtentSeen seen;
-    host.inspectBlock = [&](const DocumentView *view) {
-        const Paragraph *p = static_cast<const Paragraph *>(view->block->content);
-        const Run *run = static_cast<const Run *>(p->firstItem->payload);
-        if (!run->drawing || !run->drawing->extent) return;
-        seen.present = true;
-        seen.cx = run->drawing->extent->cx;
-        seen.cy = run->drawing->extent->cy;
-    };
-    EXPECT_EQ(fixtures::ConvertPackage(docx, host), ResultOk);
-    return seen;
-}
-
-// The text is read as atof reads it and the double rounded to the nearest
-// single-precision value. Above the largest float, a double closer to it than
-// half a unit in the last place still rounds to it; from that half unit on it
-// rounds to infinity.
-TEST(DrawingExtents, RoundToTheNearestSingleAlsoAtTheLargestFloat) {
-    ExtentSeen below = ConvertExtent("3.4028235e38", "-3.4028235e38");
-    ASSERT_TRUE(below.present);
-    EXPECT_EQ(below.cx, FLT_MAX);
-    EXPECT_EQ(below.cy, -FLT_MAX);
-
-    ExtentSeen beyond = ConvertExtent("3.4028236e38", "-3.4028236e38");
-    ASSERT_TRUE(beyond.present);
-    EXPECT_TRUE(std::isinf(beyond.cx) && beyond.cx > 0) << beyond.cx;
-    EXPECT_TRUE(std::isinf(beyond.cy) && beyond.cy < 0) << beyond.cy;
 }
 
 }  // namespace

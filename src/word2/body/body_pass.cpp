@@ -121,10 +121,10 @@ void AppendRunText(PassContext *context, Block *block, Run *run, const char *tex
     // The text of the run appended to last time keeps its length and capacity
     // here, so a text delivered in many pieces grows in amortised linear time.
     size_t used, capacity;
-    if (run->text == nullptr) {
+    const bool first = run->text == nullptr;
+    if (first) {
         used = 0;
         capacity = 0;
-        CountAllocations(block, 1);
     } else if (run == state.textRun && run->text == state.textBuffer) {
         used = state.textLength;
         capacity = state.textCapacity;
@@ -135,8 +135,16 @@ void AppendRunText(PassContext *context, Block *block, Run *run, const char *tex
     if (used + length + 1 > capacity) {
         size_t grown = capacity * 2;
         capacity = grown > used + length + 1 ? grown : used + length + 1;
-        run->text = static_cast<char *>(std::realloc(run->text, capacity));
+        char *grownText = static_cast<char *>(std::realloc(run->text, capacity));
+        if (grownText == nullptr) {
+            // A hostile run of gigabytes of text: the part is stopped rather
+            // than the process; the text read so far stays as it was.
+            context->stopRequested = true;
+            return;
+        }
+        run->text = grownText;
     }
+    if (first) CountAllocations(block, 1);
     std::memcpy(run->text + used, text, length);
     run->text[used + length] = '\0';
     state.textRun = run;

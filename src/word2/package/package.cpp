@@ -34,9 +34,9 @@ using Buffer = std::unique_ptr<char, BufferFree>;
 const char *EntryName(const char *partPath) { return partPath[0] == '/' ? partPath + 1 : partPath; }
 
 // Stands between the XML reader and a pass's handlers: it counts the open
-// elements and stops the part once they exceed MaxNestingDepth. After the stop
-// nothing more reaches the pass (the reader may still report the end of an
-// empty element whose start was withheld).
+// elements and stops the part once they exceed MaxNestingDepth, or when a
+// handler asks for it. After the stop nothing more reaches the pass (the reader
+// may still report the end of an empty element whose start was withheld).
 struct Feed {
     PassContext *context;
     StartHandler start;
@@ -47,15 +47,22 @@ struct Feed {
     bool stopped;
 };
 
+void Stop(Feed *feed) {
+    feed->stopped = true;
+    XML_StopParser(feed->parser, XML_FALSE);
+}
+
+// After a handler that asked the part to stop.
+void StopIfRequested(Feed *feed) {
+    if (feed->context->stopRequested) Stop(feed);
+}
+
 void FeedStart(void *data, const char *name, const char **attrs) {
     auto *feed = static_cast<Feed *>(data);
     if (feed->stopped) return;
-    if (++feed->depth > MaxNestingDepth) {
-        feed->stopped = true;
-        XML_StopParser(feed->parser, XML_FALSE);
-        return;
-    }
+    if (++feed->depth > MaxNestingDepth) return Stop(feed);
     feed->start(feed->context, name, attrs);
+    StopIfRequested(feed);
 }
 
 void FeedEnd(void *data, const char *name) {
@@ -63,11 +70,14 @@ void FeedEnd(void *data, const char *name) {
     if (feed->stopped) return;
     feed->depth -= 1;
     if (feed->end) feed->end(feed->context, name);
+    StopIfRequested(feed);
 }
 
 void FeedText(void *data, const char *text, int length) {
     auto *feed = static_cast<Feed *>(data);
-    if (!feed->stopped) feed->text(feed->context, text, length);
+    if (feed->stopped) return;
+    feed->text(feed->context, text, length);
+    StopIfRequested(feed);
 }
 }  // namespace
 

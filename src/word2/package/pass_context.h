@@ -38,6 +38,9 @@ struct PassContext {
     // frames of ended elements, reused by the next starts of the pass.
     BodyState *body;
     ElementFrame *spareFrames;
+    // Set by a handler that cannot go on (memory for a record ran out): the
+    // part streaming then stops the part as malformed.
+    bool stopRequested;
 };
 
 }  // namespace word2
