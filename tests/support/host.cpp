@@ -42,28 +42,20 @@ int32_t OnEnd(const DocumentView *view, void *data) {
     return 0;
 }
 
-int32_t OnProgress(void *data, int32_t fileIndex, int32_t step, int32_t stepCount, int32_t last) {
-    if (step == 0) {
-        // The poll form carries no data word: the host is found through a thread-local.
-        (void)stepCount;
-        (void)last;
-        return 0;
-    }
-    Host *host = static_cast<Host *>(data);
-    host->events.push_back("step " + std::to_string(fileIndex) + " " + std::to_string(step));
-    return host->answerReport ? host->answerReport(fileIndex, step) : 0;
-}
-
+// The poll form carries no data word (every argument is 0), so the host being
+// polled is found through a thread-local set for the conversion.
 thread_local Host *pollingHost = nullptr;
 
-int32_t OnProgressWithPolls(void *data, int32_t fileIndex, int32_t step, int32_t stepCount, int32_t last) {
+int32_t OnProgress(void *data, int32_t fileIndex, int32_t step, int32_t /*stepCount*/, int32_t /*last*/) {
     if (step == 0 && data == nullptr) {
         Host *host = pollingHost;
         host->events.push_back("poll");
         host->polls += 1;
         return host->answerPoll ? host->answerPoll() : 0;
     }
-    return OnProgress(data, fileIndex, step, stepCount, last);
+    Host *host = static_cast<Host *>(data);
+    host->events.push_back("step " + std::to_string(fileIndex) + " " + std::to_string(step));
+    return host->answerReport ? host->answerReport(fileIndex, step) : 0;
 }
 
 }  // namespace
@@ -78,7 +70,7 @@ Conversion::Conversion(const std::vector<std::string> &files, const std::string 
     service_ = CreateWord2Service();
     for (const std::string &f : files) service_->AddFile(service_, f.c_str());
     pollingHost = &host;
-    result_ = service_->Convert(service_, root.c_str(), OnBegin, OnBlock, OnEnd, &host, OnProgressWithPolls, &host);
+    result_ = service_->Convert(service_, root.c_str(), OnBegin, OnBlock, OnEnd, &host, OnProgress, &host);
     pollingHost = nullptr;
 }
 
