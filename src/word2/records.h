@@ -15,13 +15,6 @@ T *NewRecord() {
     return static_cast<T *>(std::calloc(1, sizeof(T)));
 }
 
-// Releases a record or string and nulls the caller's pointer.
-template <class T>
-void Release(T *&p) {
-    std::free(p);
-    p = nullptr;
-}
-
 // Owned NUL-terminated copies.
 char *CopyString(const char *text);
 char *CopyBytes(const char *bytes, size_t length);
