@@ -209,6 +209,20 @@ def new_paragraph():
 
 # ---- relationships ---------------------------------------------------------
 
+def relationship(attrs, drop_leading_slash):
+    """A Relationship element's Type, Id and Target; the package relationships
+    drop one leading "/" of the target, the main part's keep it."""
+    r = {"target": None, "type": None, "id": None, "payload": None}
+    for n, v in attrs:
+        if n == "Type":
+            r["type"] = v
+        elif n == "Id":
+            r["id"] = v
+        elif n == "Target":
+            r["target"] = v[1:] if drop_leading_slash and v.startswith("/") else v
+    return r
+
+
 def read_package_relationships(package):
     relationships = []
     data = package.read("_rels/.rels")
@@ -218,14 +232,7 @@ def read_package_relationships(package):
     def start(name, attrs):
         if name != "Relationship":
             return
-        r = {"target": None, "type": None, "id": None, "payload": None}
-        for n, v in attrs:
-            if n == "Type":
-                r["type"] = v
-            elif n == "Id":
-                r["id"] = v
-            elif n == "Target":
-                r["target"] = v[1:] if v.startswith("/") else v
+        r = relationship(attrs, drop_leading_slash=True)
         if r["type"] == REL_OFFICE_DOCUMENT and r["target"] is not None:
             path = r["target"]
             folder = path[:path.rindex("/") + 1] if "/" in path else None
@@ -258,14 +265,7 @@ def read_document_relationships(package, part):
     def start(name, attrs):
         if name != "Relationship":
             return
-        r = {"target": None, "type": None, "id": None, "payload": None}
-        for n, v in attrs:
-            if n == "Type":
-                r["type"] = v
-            elif n == "Id":
-                r["id"] = v
-            elif n == "Target":
-                r["target"] = v
+        r = relationship(attrs, drop_leading_slash=False)
         if r["target"] is not None and r["type"] in (REL_STYLES, REL_NUMBERING):
             r["payload"] = "StylesPart" if r["type"] == REL_STYLES else "NumberingPart"
             r["_path"] = resolve(part["folder"], r["target"])
