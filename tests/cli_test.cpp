@@ -359,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "<w:tbl><w:tr><w:tc>" + P(R("h1")) + "</w:tc><w:tc>" + P(R("h2")) + "</w:tc></w:tr>" +
                          "<w:tr><w:tc>" + P(R("a|b")) + "</w:tc><w:tc>" + P(R("x") + "<w:r><w:br/></w:r>" + R("y")) +
                          P(R("z")) + "</w:tc></w:tr><w:tr><w:tc>" + P(R("only")) + "</w:tc></w:tr></w:tbl>",
-                     "", "", "| h1 | h2 |\n| --- | --- |\n| a\\|b | x<br>y<br>z |\n| only |  |\n"},
+                     "", "", "| h1 | h2 |\n| --- | --- |\n| a\\|b | x<br>y<br>z |\n| only |\n"},
         MarkdownCase{"SectionBreaksBecomeThematicBreaks",
                      P(R("first"), SectPr(11906, 16838)) + P(R("second"), SectPr(16838, 11906)) +
                          SectPr(16838, 11906),
@@ -431,6 +431,46 @@ TEST(CliText, ParagraphsAreLinesAndRowsAreTabSeparated) {
     ToolRun run = RunTool({"text", dir / "doc.docx"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "a\tb\nc\n\nsee here\nx\ty 1 z\n*\n");
+}
+
+// A table of one wide row and many one-cell rows: padded to the widest row,
+// 20,000 cells and 20,000 rows would make 400 million cells.
+TEST(CliTables, WideRowsAndManyShortRowsGiveOutputLinearInTheInput) {
+    REQUIRE_TOOL();
+    auto cell = [](const std::string &text) { return "<w:tc>" + P(R(text)) + "</w:tc>"; };
+    auto table = [&](int width, int shortRows) {
+        std::string xml = "<w:tbl><w:tr>";
+        for (int i = 0; i < width; ++i) xml += cell("h");
+        xml += "</w:tr>";
+        for (int i = 0; i < shortRows; ++i) xml += "<w:tr>" + cell("c") + "</w:tr>";
+        return xml + "</w:tbl>";
+    };
+    TempDir dir;
+    struct Case {
+        int width;
+        std::string expectedStart;
+        std::string shortRows;  // how the one-cell rows read
+    };
+    // At the column limit a pipe table whose body rows are not padded; beyond
+    // it, one paragraph per cell.
+    for (const Case &c : {Case{1000, "| h | h |", "\n| c |\n| c |\n"}, Case{20000, "h\n\nh\n\n", "\n\nc\n\nc\n\n"}}) {
+        SCOPED_TRACE(c.width);
+        Docx docx;
+        docx.body = table(c.width, 20000) + P(R("after"));
+        docx.Write(dir / "wide.docx");
+        ToolRun run = RunTool({"markdown", "-q", dir / "wide.docx", "-o", dir / "out"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::string markdown = ReadFile(dir / "out/wide.md");
+        EXPECT_EQ(markdown.rfind(c.expectedStart, 0), 0u) << markdown.substr(0, 40);
+        // Some 40 bytes of XML per cell; a few bytes of output per cell.
+        EXPECT_LT(markdown.size(), 8u * (c.width + 20000)) << markdown.size();
+        EXPECT_NE(markdown.find(c.shortRows), std::string::npos);
+        EXPECT_EQ(markdown.substr(markdown.size() - 8), "\n\nafter\n");
+
+        ToolRun text = RunTool({"text", dir / "wide.docx"});
+        ASSERT_EQ(text.status, 0) << text.err;
+        EXPECT_EQ(text.out.size(), 2u * c.width + 2u * 20000 + 6);  // h\t...h\n, then c\n per row, then after\n
+    }
 }
 
 // ---- several documents, failures and exit statuses ---------------------------

@@ -20,6 +20,9 @@ namespace fs = std::filesystem;
 
 constexpr int kMaxListDepth = 9;                   // ilvl 0..8
 constexpr int64_t kMaxOrderedNumber = 999999999;   // CommonMark allows nine digits
+// Wider tables are written as paragraphs: a pipe table's header and delimiter
+// rows span every column, and a reader pads each short row to them.
+constexpr size_t kMaxTableColumns = 1000;
 
 // Inline content of one paragraph: lines split at breaks.
 class InlineText {
@@ -81,9 +84,9 @@ private:
 
     bool ContinuesList() const { return last_ == Last::ListItem && !pendingRule_; }
 
-    // Writes one block with the separation Markdown needs: list items of one
+    // Starts one block with the separation Markdown needs: list items of one
     // list on consecutive lines, everything else apart by a blank line.
-    void Emit(const std::string &text, bool listItem) {
+    void BeginBlock(bool listItem) {
         if (pendingRule_) {
             pendingRule_ = false;
             if (last_ != Last::Nothing) out_ << "\n\n";
@@ -94,9 +97,13 @@ private:
             out_ << '\n';
         else if (last_ != Last::Nothing)
             out_ << "\n\n";
-        out_ << text;
         last_ = listItem ? Last::ListItem : Last::Block;
         if (!listItem) listColumns_.clear();
+    }
+
+    void Emit(const std::string &text, bool listItem) {
+        BeginBlock(listItem);
+        out_ << text;
     }
 
     void AppendRun(InlineText &text, const Run &run) {
@@ -199,30 +206,55 @@ private:
         return joined;
     }
 
+    static size_t CellCount(const TableRow &row) {
+        size_t cells = 0;
+        for (const TableCell *cell = row.firstCell; cell; cell = cell->next) ++cells;
+        return cells;
+    }
+
+    // Rows go out as they come, each as long as it is: a pipe table fills the
+    // missing cells of a short row itself, so only the header and the
+    // delimiter span the widest row. A table too wide for that to stay small
+    // is written as plain paragraphs, one per cell.
     void WriteTable(const Table &table) {
-        std::vector<std::vector<std::string>> rows;
         size_t columns = 0;
-        for (const TableRow *row = table.firstRow; row; row = row->next) {
-            std::vector<std::string> cells;
-            for (const TableCell *cell = row->firstCell; cell; cell = cell->next) cells.push_back(CellText(*cell));
-            columns = std::max(columns, cells.size());
-            rows.push_back(std::move(cells));
-        }
+        for (const TableRow *row = table.firstRow; row; row = row->next) columns = std::max(columns, CellCount(*row));
         if (columns == 0) return;
-        std::string out;
-        auto line = [&](const std::vector<std::string> &cells) {
-            out += '|';
-            for (size_t i = 0; i < columns; ++i) out += " " + (i < cells.size() ? cells[i] : std::string()) + " |";
-        };
-        // The first row is the header a pipe table requires.
-        line(rows[0]);
-        out += "\n|";
-        for (size_t i = 0; i < columns; ++i) out += " --- |";
-        for (size_t r = 1; r < rows.size(); ++r) {
-            out += '\n';
-            line(rows[r]);
+        if (columns > kMaxTableColumns) {
+            WriteCellsAsParagraphs(table);
+            return;
         }
-        Emit(out, false);
+        BeginBlock(false);
+        // The first row is the header a pipe table requires.
+        WriteRow(*table.firstRow, columns);
+        out_ << "\n|";
+        for (size_t i = 0; i < columns; ++i) out_ << " --- |";
+        for (const TableRow *row = table.firstRow->next; row; row = row->next) {
+            out_ << '\n';
+            WriteRow(*row, 0);
+        }
+    }
+
+    // One line of cells, padded with empty ones up to `columns`.
+    void WriteRow(const TableRow &row, size_t columns) {
+        out_ << '|';
+        size_t written = 0;
+        for (const TableCell *cell = row.firstCell; cell; cell = cell->next, ++written)
+            out_ << ' ' << CellText(*cell) << " |";
+        for (; written < columns; ++written) out_ << "  |";
+    }
+
+    void WriteCellsAsParagraphs(const Table &table) {
+        for (const TableRow *row = table.firstRow; row; row = row->next)
+            for (const TableCell *cell = row->firstCell; cell; cell = cell->next) {
+                std::vector<std::string> lines;
+                for (const Paragraph *paragraph = cell->firstParagraph; paragraph; paragraph = paragraph->next) {
+                    InlineText text(false);
+                    AppendItems(text, *paragraph);
+                    for (std::string &line : text.Lines(GuardLineStart)) lines.push_back(std::move(line));
+                }
+                if (!lines.empty()) Emit(Join(lines, "\\\n"), false);
+            }
     }
 
     std::string RelativeToMarkdown(const std::string &file) const {

@@ -22,8 +22,12 @@ public:
         if (block->kind == BlockKindParagraph) {
             out_ << ParagraphText(*static_cast<const Paragraph *>(block->content), "\n") << '\n';
         } else if (block->kind == BlockKindTable) {
-            for (const TableRow *row = static_cast<const Table *>(block->content)->firstRow; row; row = row->next)
-                out_ << RowText(*row) << '\n';
+            // Cell by cell as they come: a row is never padded nor built whole.
+            for (const TableRow *row = static_cast<const Table *>(block->content)->firstRow; row; row = row->next) {
+                for (const TableCell *cell = row->firstCell; cell; cell = cell->next)
+                    out_ << (cell == row->firstCell ? "" : "\t") << CellText(*cell);
+                out_ << '\n';
+            }
         }
     }
 
@@ -59,15 +63,6 @@ private:
             text += ParagraphText(*paragraph, " ");
         }
         std::replace_if(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
-        return text;
-    }
-
-    static std::string RowText(const TableRow &row) {
-        std::string text;
-        for (const TableCell *cell = row.firstCell; cell; cell = cell->next) {
-            if (cell != row.firstCell) text += '\t';
-            text += CellText(*cell);
-        }
         return text;
     }
 
