@@ -199,8 +199,8 @@ TEST(CliSample, MarkdownFileAndPictureMatchTheCheckedOutput) {
     EXPECT_EQ(run.err, "");  // no progress display when standard error is no terminal
     EXPECT_EQ(ReadFile(dir / "out/sample.md"), Expected("sample.md"));
     EXPECT_EQ(FilesUnder(dir / "out"),
-              (std::vector<std::string>{"sample.md", "sample/", "sample/word/", "sample/word/media/",
-                                        "sample/word/media/image1.png"}));
+              (std::vector<std::string>{"sample.md", "sample/", "sample/.word2-pictures", "sample/word/",
+                                        "sample/word/media/", "sample/word/media/image1.png"}));
     std::string png = ReadFile(dir / "out/sample/word/media/image1.png");
     EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
 }

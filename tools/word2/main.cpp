@@ -29,14 +29,18 @@ struct CommandLine {
     unsigned jobs = 1;
     bool quiet = false;
     bool progress = false;
+    bool force = false;
 };
 
 CLI::App *AddCommand(CLI::App &app, const char *name, const char *description, bool withOutput, CommandLine &line) {
     CLI::App *command = app.add_subcommand(name, description);
     command->add_option("documents", line.documents, "the .docx files to read")->required()->type_name("DOC...");
-    if (withOutput)
+    if (withOutput) {
         command->add_option("-o,--output", line.outputDir, "folder for the output files and image folders")
             ->type_name("DIR");
+        command->add_flag("--force", line.force,
+                          "convert even into a picture folder holding files word2 did not write (they are kept)");
+    }
     command->add_option("-j,--jobs", line.jobs, "convert N documents at a time, one worker thread each")
         ->type_name("N")
         ->check(CLI::Range(1u, 1024u));
@@ -78,6 +82,7 @@ int main(int argc, char **argv) {
     options.documents = line.documents;
     options.outputDir = line.outputDir;
     options.jobs = line.jobs;
+    options.force = line.force;
     if (line.quiet)
         options.progress = ProgressDisplay::Mode::Off;
     else if (isatty(STDERR_FILENO))

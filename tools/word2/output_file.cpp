@@ -1,78 +1,63 @@
 #include "output_file.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <vector>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace word2tool {
 
-namespace {
-
-mode_t gUmask = 022;
-
-std::string ErrnoText() { return std::strerror(errno); }
-
-}  // namespace
-
-void RememberUmask() {
-    gUmask = umask(022);
-    umask(gUmask);
+DescriptorBuffer::DescriptorBuffer() : buffer_(1 << 16) {
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
 }
 
-OutputFile::OutputFile(std::string finalPath) : finalPath_(std::move(finalPath)) {
-    std::string::size_type slash = finalPath_.rfind('/');
-    std::string folder = slash == std::string::npos ? "" : finalPath_.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? finalPath_ : finalPath_.substr(slash + 1);
-    std::string pattern = folder + "." + name + ".XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    int fd = mkstemp(buffer.data());
-    if (fd < 0) {
-        error_ = "cannot create a file in the output folder: " + ErrnoText();
+bool DescriptorBuffer::Drain() {
+    size_t size = static_cast<size_t>(pptr() - pbase());
+    if (size && !failed_ && !WriteAll(fd_, pbase(), size)) failed_ = true;
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    return !failed_;
+}
+
+DescriptorBuffer::int_type DescriptorBuffer::overflow(int_type c) {
+    if (!Drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) sputc(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+}
+
+int DescriptorBuffer::sync() { return Drain() ? 0 : -1; }
+
+OutputFile::OutputFile(const Folder &folder, std::string name, std::string displayPath)
+    : folder_(folder), name_(std::move(name)), displayPath_(std::move(displayPath)) {
+    fd_ = folder_.CreateExclusive(name_, &tempName_);
+    if (fd_ < 0) {
+        error_ = "cannot create a file in the output folder: " + ErrorText(errno);
         return;
     }
-    fchmod(fd, 0666 & ~gUmask);
-    close(fd);
-    tempPath_ = buffer.data();
-    stream_.open(tempPath_, std::ios::binary | std::ios::trunc);
-    if (!stream_) {
-        error_ = "cannot open " + tempPath_ + ": " + ErrnoText();
-        std::remove(tempPath_.c_str());
-        return;
-    }
-    open_ = true;
+    buffer_.Attach(fd_);
+    stream_.rdbuf(&buffer_);
 }
 
 OutputFile::~OutputFile() { Discard(); }
 
 bool OutputFile::Commit() {
-    if (!open_) return false;
+    if (fd_ < 0) return false;
     stream_.flush();
-    bool written = static_cast<bool>(stream_);
-    stream_.close();
-    if (!written || stream_.fail()) {
-        error_ = "cannot write " + finalPath_ + ": " + ErrnoText();
-        Discard();
+    bool written = stream_.good() && !buffer_.failed();
+    int error = errno;
+    bool closed = CloseFile(fd_);
+    if (!closed) error = errno;
+    fd_ = -1;
+    if (!written || !closed || !folder_.Rename(tempName_, name_)) {
+        if (written && closed) error = errno;
+        error_ = "cannot write " + displayPath_ + ": " + ErrorText(error);
+        folder_.RemoveFile(tempName_);
         return false;
     }
-    if (std::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) {
-        error_ = "cannot write " + finalPath_ + ": " + ErrnoText();
-        Discard();
-        return false;
-    }
-    open_ = false;
     return true;
 }
 
 void OutputFile::Discard() {
-    if (!open_) return;
-    if (stream_.is_open()) stream_.close();
-    std::remove(tempPath_.c_str());
-    open_ = false;
+    if (fd_ < 0) return;
+    CloseFile(fd_);
+    fd_ = -1;
+    folder_.RemoveFile(tempName_);
 }
 
 }  // namespace word2tool

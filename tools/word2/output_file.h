@@ -1,21 +1,41 @@
 // An output file that appears whole or not at all: it is written under a
-// temporary name in the same folder and renamed over the final name by
-// Commit, so an interrupted or failed document leaves nothing half-written.
+// fresh hidden name in its folder, made exclusively (never through a link),
+// and renamed to its final name by Commit, so an interrupted or failed
+// document leaves nothing half-written.
 #ifndef WORD2_TOOL_OUTPUT_FILE_H
 #define WORD2_TOOL_OUTPUT_FILE_H
 
-#include <fstream>
+#include <ostream>
+#include <streambuf>
 #include <string>
+#include <vector>
+
+#include "platform.h"
 
 namespace word2tool {
 
-// Read the process's umask once, before any thread starts (umask cannot be
-// read without setting it), so that committed files get the usual mode.
-void RememberUmask();
+// A stream buffer writing to a descriptor it does not own.
+class DescriptorBuffer : public std::streambuf {
+public:
+    DescriptorBuffer();
+    void Attach(int fd) { fd_ = fd; }
+    bool failed() const { return failed_; }
+
+protected:
+    int_type overflow(int_type c) override;
+    int sync() override;
+
+private:
+    bool Drain();
+    int fd_ = -1;
+    bool failed_ = false;
+    std::vector<char> buffer_;
+};
 
 class OutputFile {
 public:
-    explicit OutputFile(std::string finalPath);
+    // name inside folder, which must outlive this object; displayPath names it in messages.
+    OutputFile(const Folder &folder, std::string name, std::string displayPath);
     ~OutputFile();  // discards the temporary file unless committed
     OutputFile(const OutputFile &) = delete;
     OutputFile &operator=(const OutputFile &) = delete;
@@ -30,11 +50,14 @@ public:
     void Discard();
 
 private:
-    std::string finalPath_;
-    std::string tempPath_;
-    std::ofstream stream_;
+    const Folder &folder_;
+    std::string name_;
+    std::string displayPath_;
+    std::string tempName_;
+    int fd_ = -1;
+    DescriptorBuffer buffer_;
+    std::ostream stream_{nullptr};
     std::string error_;
-    bool open_ = false;
 };
 
 }  // namespace word2tool

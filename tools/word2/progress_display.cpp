@@ -2,8 +2,7 @@
 
 #include <cstdio>
 
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include "platform.h"
 
 namespace word2tool {
 
@@ -24,12 +23,6 @@ const char *const kAfterStep[] = {
 };
 
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
-
-size_t TerminalColumns() {
-    struct winsize size {};
-    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-    return 80;
-}
 
 // Cuts UTF-8 text to a number of characters (continuation bytes do not count).
 std::string Truncate(const std::string &text, size_t characters) {
@@ -86,11 +79,11 @@ void ProgressDisplay::Error(const std::string &line) {
     std::fflush(stderr);
 }
 
-void ProgressDisplay::Output(const std::string &data) {
+bool ProgressDisplay::Output(const std::string &data) {
     std::lock_guard<std::mutex> lock(mutex_);
     ClearLocked();
-    std::fwrite(data.data(), 1, data.size(), stdout);
-    std::fflush(stdout);
+    bool written = std::fwrite(data.data(), 1, data.size(), stdout) == data.size();
+    return std::fflush(stdout) == 0 && written;
 }
 
 void ProgressDisplay::Close() {

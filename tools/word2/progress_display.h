@@ -23,7 +23,7 @@ public:
     void Poll(size_t index);            // a poll
     void Finished(size_t index);        // the document's outcome is known
     void Error(const std::string &line);
-    void Output(const std::string &data);
+    bool Output(const std::string &data);  // false when standard output failed (or a signal cut a write)
     void Close();
 
 private:

@@ -3,27 +3,22 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <fstream>
 #include <thread>
 
-#include <sys/stat.h>
-
-#include "interrupt.h"
 #include "output_file.h"
+#include "picture_folder.h"
+#include "platform.h"
 #include "results.h"
 
 namespace word2tool {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Where one document's outputs go, decided before any conversion starts.
 struct Plan {
@@ -31,7 +26,8 @@ struct Plan {
     std::string stem;
     std::string outputRoot;    // handed to Convert; unused when temporaryRoot
     bool temporaryRoot = false;
-    std::string outputFile;    // empty: standard output
+    std::string outputFile;    // empty: standard output; else the name in the output folder
+    std::string shownOutput;   // the output file as messages name it
     std::string markdownDir;   // base of the image links
     std::string refusal;       // why the document is not converted at all
 };
@@ -40,7 +36,7 @@ struct Outcome {
     bool done = false;
     bool begun = false;
     int exitStatus = ExitOk;
-    std::string spool;  // the output for standard output, waiting for its turn
+    std::string spool;  // the output for standard output, waiting for its turn in the scratch folder
 };
 
 // One conversion in progress; the library hands it back to every callback.
@@ -141,10 +137,11 @@ std::vector<Plan> MakePlans(const RunOptions &options) {
         if (!plan.temporaryRoot && (plan.stem.empty() || plan.stem == "."))
             plan.refusal = "its file name gives no output name";
         if (toFiles) {
-            plan.outputFile = WithSlash(folder) + plan.stem + Extension(options.command);
+            plan.outputFile = plan.stem + Extension(options.command);
+            plan.shownOutput = WithSlash(folder) + plan.outputFile;
             auto owner = owners.find(plan.outputFile);
             if (plan.refusal.empty() && owner != owners.end())
-                plan.refusal = "would write " + plan.outputFile + " and the picture folder " + WithSlash(folder) +
+                plan.refusal = "would write " + plan.shownOutput + " and the picture folder " + WithSlash(folder) +
                                plan.stem + "/ as " + plans[owner->second].path + " does; convert them apart or rename one";
             else if (plan.refusal.empty())
                 owners.emplace(plan.outputFile, plans.size());
@@ -154,41 +151,13 @@ std::vector<Plan> MakePlans(const RunOptions &options) {
     return plans;
 }
 
-// Why the document cannot be read at all, in the system's words; empty when it can.
-std::string Unreadable(const std::string &path) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
-    if (S_ISDIR(info.st_mode)) return "it is a folder";
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file) return std::strerror(errno);
-    std::fclose(file);
-    return "";
-}
-
-// Removes the folders below and including folder that hold no file; true when folder went.
-bool PruneEmptyFolders(const fs::path &folder) {
-    std::error_code error;
-    if (!fs::is_directory(fs::symlink_status(folder, error))) return false;
-    bool empty = true;
-    for (const fs::directory_entry &entry : fs::directory_iterator(folder, error))
-        if (!PruneEmptyFolders(entry.path())) empty = false;
-    return !error && empty && fs::remove(folder, error);
-}
-
-std::string MakeScratchFolder() {
-    std::error_code error;
-    fs::path folder = fs::temp_directory_path(error);
-    std::string pattern = ((error ? fs::path("/tmp") : folder) / "word2-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    return mkdtemp(buffer.data()) ? std::string(buffer.data()) + "/" : std::string();
-}
-
 class Runner {
 public:
-    Runner(const RunOptions &options, std::vector<Plan> plans)
-        : options_(options), plans_(std::move(plans)), outcomes_(plans_.size()),
+    Runner(const RunOptions &options, std::vector<Plan> plans, const Folder &outputRoot)
+        : options_(options), plans_(std::move(plans)), outcomes_(plans_.size()), outputRoot_(outputRoot),
           display_(options.progress, Names()) {}
+
+    ~Runner() { RemoveScratchFolder(scratch_); }
 
     int Run() {
         bool needsScratch = std::any_of(plans_.begin(), plans_.end(), [](const Plan &plan) {
@@ -196,19 +165,23 @@ public:
         });
         if (needsScratch) {
             scratch_ = MakeScratchFolder();
-            if (scratch_.empty()) {
-                display_.Error(std::string("word2: cannot make a temporary folder: ") + std::strerror(errno));
+            if (!scratch_.empty()) scratchFolder_ = Folder::OpenOrMake(scratch_, nullptr);
+            if (!scratchFolder_.valid()) {
+                display_.Error("word2: cannot make a temporary folder: " + ErrorText(errno));
                 return ExitOutputError;
             }
         }
+        // The workers convert; the main thread takes the signals and writes standard output.
         unsigned workers = std::max(1u, std::min<unsigned>(options_.jobs, static_cast<unsigned>(plans_.size())));
         std::vector<std::thread> threads;
-        for (unsigned i = 1; i < workers; ++i) threads.emplace_back([this] { Work(); });
-        Work();
+        StartThreadsWithoutInterrupts([&] {
+            for (unsigned i = 0; i < workers; ++i) threads.emplace_back([this] { Work(); });
+        });
+        PrintInOrder();
         for (std::thread &thread : threads) thread.join();
         display_.Close();
-        std::error_code ignored;
-        if (!scratch_.empty()) fs::remove_all(scratch_, ignored);
+        RemoveScratchFolder(scratch_);
+        scratch_.clear();
         return ExitStatus();
     }
 
@@ -225,7 +198,10 @@ private:
             if (index >= plans_.size()) return;
             Outcome outcome = Convert(index);
             display_.Finished(index);
-            Publish(index, std::move(outcome));
+            std::lock_guard<std::mutex> lock(outcomesMutex_);
+            outcomes_[index] = std::move(outcome);
+            outcomes_[index].done = true;
+            outcomeReady_.notify_one();
         }
     }
 
@@ -249,39 +225,47 @@ private:
             notBegun.exitStatus = 128 + InterruptSignal();
             return notBegun;
         }
-        std::string unreadable = Unreadable(plan.path);
+        // Checked without blocking: opening a FIFO to read would wait for a writer.
+        std::string unreadable = NotARegularFile(plan.path);
         if (!unreadable.empty())
             return Failed(index, "cannot open: " + unreadable, ExitStatusForResult(ResultPackageNotOpened));
 
         // Scratch space of the document: a picture folder nobody keeps, and
         // standard output spooled to a file until it is complete and its turn comes.
-        const std::string scratch = scratch_ + std::to_string(index);
-        std::error_code ignored;
-        const std::string root = plan.temporaryRoot ? scratch + "/" : plan.outputRoot;
-        if (plan.temporaryRoot && !fs::create_directory(root, ignored))
-            return Failed(index, "cannot make a temporary folder: " + ignored.message(), ExitOutputError);
-        const std::string imageFolder = WithSlash(root) + plan.stem + "/";
-        const bool imageFolderExisted = fs::exists(imageFolder, ignored);
-        const std::string outputPath = plan.outputFile.empty() ? scratch + ".out" : plan.outputFile;
+        const std::string scratchName = std::to_string(index);
+        if (plan.temporaryRoot && !scratchFolder_.MakeChild(scratchName))
+            return Failed(index, "cannot make a temporary folder: " + ErrorText(errno), ExitOutputError);
+        Folder temporaryRoot = plan.temporaryRoot ? scratchFolder_.Child(scratchName) : Folder();
+        const Folder &root = plan.temporaryRoot ? temporaryRoot : outputRoot_;
+        const std::string rootPath = plan.temporaryRoot ? scratch_ + scratchName + "/" : plan.outputRoot;
 
-        Outcome outcome = ConvertInto(index, root, outputPath);
-        if (outcome.exitStatus != ExitOk) {
-            // Pictures of a document that did not convert go with it, unless their folder was there before.
-            if (!imageFolderExisted) fs::remove_all(imageFolder, ignored);
-        } else {
-            // Folders the library made for pictures it could not copy (missing or linked parts).
-            if (!imageFolderExisted) PruneEmptyFolders(imageFolder);
-            if (plan.outputFile.empty()) outcome.spool = outputPath;
+        PictureFolder pictures(root, plan.stem, WithSlash(plan.markdownDir) + plan.stem + "/");
+        if (!plan.temporaryRoot) {
+            std::string refusal = pictures.Prepare(options_.force);
+            if (!refusal.empty()) return Failed(index, refusal, ExitOutputError);
         }
-        if (plan.temporaryRoot) fs::remove_all(root, ignored);
+        Outcome outcome = ConvertInto(index, rootPath, plan.outputFile.empty() ? scratchFolder_ : outputRoot_,
+                                      plan.outputFile.empty() ? scratchName + ".out" : plan.outputFile);
+        if (!plan.temporaryRoot) {
+            std::string error = pictures.Finish(outcome.exitStatus == ExitOk);
+            if (!error.empty() && outcome.exitStatus == ExitOk) outcome = Failed(index, error, ExitOutputError);
+        }
+        if (outcome.exitStatus == ExitOk && plan.outputFile.empty()) outcome.spool = scratchName + ".out";
+        if (plan.temporaryRoot) RemoveScratchChild(scratchName);
         return outcome;
     }
 
-    // Converts the document with a service of its own into outputPath, which
-    // exists afterwards only when the document converted.
-    Outcome ConvertInto(size_t index, const std::string &root, const std::string &outputPath) {
+    void RemoveScratchChild(const std::string &name) {
+        Folder child = scratchFolder_.Child(name);
+        for (const std::string &file : child.FilesBelow()) child.RemoveFile(file);
+        scratchFolder_.RemoveEmptyFolders(name);
+    }
+
+    // Converts the document with a service of its own, its output going to
+    // outputName in outputFolder, which exists afterwards only when the document converted.
+    Outcome ConvertInto(size_t index, const std::string &root, const Folder &outputFolder, const std::string &outputName) {
         const Plan &plan = plans_[index];
-        OutputFile file(outputPath);
+        OutputFile file(outputFolder, outputName, plan.shownOutput.empty() ? "the output" : plan.shownOutput);
         if (!file.ok()) return Failed(index, file.error(), ExitOutputError);
 
         Word2Service *service = CreateWord2Service();
@@ -313,26 +297,37 @@ private:
         return outcome;
     }
 
-    // Standard output keeps the order of the command line, whichever document finishes first.
-    void Publish(size_t index, Outcome outcome) {
-        std::lock_guard<std::mutex> lock(publishMutex_);
-        outcomes_[index] = std::move(outcome);
-        outcomes_[index].done = true;
-        while (printed_ < outcomes_.size() && outcomes_[printed_].done) {
-            const std::string &spool = outcomes_[printed_].spool;
-            if (!spool.empty()) {
-                CopyToStandardOutput(spool);
-                std::remove(spool.c_str());
+    // Standard output keeps the order of the command line, whichever document
+    // finishes first. After a signal no more of it is written: a write that a
+    // full pipe holds up ends at the signal.
+    void PrintInOrder() {
+        std::unique_lock<std::mutex> lock(outcomesMutex_);
+        for (size_t printed = 0; printed < outcomes_.size(); ++printed) {
+            outcomeReady_.wait(lock, [&] { return outcomes_[printed].done; });
+            const std::string spool = outcomes_[printed].spool;
+            if (spool.empty()) continue;
+            lock.unlock();
+            if (!InterruptRequested() && !outputFailed_ && !CopyToStandardOutput(spool) && !InterruptRequested()) {
+                outputFailed_ = true;
+                display_.Error("word2: cannot write standard output: " + ErrorText(errno));
             }
-            ++printed_;
+            scratchFolder_.RemoveFile(spool);
+            lock.lock();
         }
     }
 
-    void CopyToStandardOutput(const std::string &path) {
-        std::ifstream in(path, std::ios::binary);
+    bool CopyToStandardOutput(const std::string &name) {
+        int fd = scratchFolder_.OpenFile(name);
+        if (fd < 0) return false;
         std::string chunk(1 << 16, '\0');
-        while (in.read(&chunk[0], chunk.size()) || in.gcount() > 0)
-            display_.Output(chunk.substr(0, static_cast<size_t>(in.gcount())));
+        long got;
+        bool written = true;
+        while (written && (got = ReadSome(fd, &chunk[0], chunk.size())) > 0)
+            written = !InterruptRequested() && display_.Output(chunk.substr(0, static_cast<size_t>(got)));
+        int error = errno;
+        CloseFile(fd);
+        errno = error;
+        return written && got == 0;
     }
 
     int ExitStatus() {
@@ -347,17 +342,20 @@ private:
         }
         for (const Outcome &outcome : outcomes_)
             if (outcome.exitStatus != ExitOk) return outcome.exitStatus;
-        return ExitOk;
+        return outputFailed_ ? ExitOutputError : ExitOk;
     }
 
     const RunOptions &options_;
     std::vector<Plan> plans_;
     std::vector<Outcome> outcomes_;
+    const Folder &outputRoot_;
     ProgressDisplay display_;
     std::atomic<size_t> next_{0};
-    std::mutex publishMutex_;
+    std::mutex outcomesMutex_;
+    std::condition_variable outcomeReady_;
     std::string scratch_;  // ends with "/" when made
-    size_t printed_ = 0;
+    Folder scratchFolder_;
+    bool outputFailed_ = false;
 };
 
 }  // namespace
@@ -374,18 +372,21 @@ std::string DocumentStem(const std::string &path) {
 }
 
 int RunDocuments(const RunOptions &options) {
-    if (!options.outputDir.empty()) {
-        std::error_code error;
-        fs::create_directories(options.outputDir, error);
-        if (error || !fs::is_directory(options.outputDir)) {
+    InstallSignalHandlers();
+    std::vector<Plan> plans = MakePlans(options);
+    // The output folder, where the library and the tool write (the current folder without -o).
+    Folder outputRoot;
+    bool writesThere = std::any_of(plans.begin(), plans.end(), [](const Plan &plan) { return !plan.temporaryRoot; });
+    if (writesThere) {
+        std::string error;
+        outputRoot = Folder::OpenOrMake(options.outputDir.empty() ? "." : options.outputDir, &error);
+        if (!outputRoot.valid()) {
             std::fprintf(stderr, "word2: cannot make the output folder %s: %s\n", Printable(options.outputDir).c_str(),
-                         error ? error.message().c_str() : "not a folder");
+                         error.c_str());
             return ExitOutputError;
         }
     }
-    InstallInterruptHandlers();
-    RememberUmask();
-    Runner runner(options, MakePlans(options));
+    Runner runner(options, std::move(plans), outputRoot);
     return runner.Run();
 }
 

@@ -18,6 +18,7 @@ struct RunOptions {
     std::vector<std::string> documents;
     std::string outputDir;  // empty: no -o
     unsigned jobs = 1;
+    bool force = false;     // convert into picture folders that hold files the tool did not write
     ProgressDisplay::Mode progress = ProgressDisplay::Mode::Off;
 };
 
