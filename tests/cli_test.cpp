@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -788,6 +789,198 @@ TEST(CliCancel, CtrlCStopsEveryDocumentRunningInParallel) {
     EXPECT_EQ(run.status, 130) << run.err;
     EXPECT_FALSE(run.crashed);
     EXPECT_NE(run.err.find("cancelled (interrupted)"), std::string::npos) << run.err;
+}
+
+// ---- FIFOs, signals and the temporary folder --------------------------------
+
+// Waits for the tool, killing it after `seconds` so that a hang fails the test
+// instead of blocking it; gives the run's status (hung when it had to be killed).
+ToolRun WaitAtMost(pid_t pid, int seconds, bool *hung) {
+    int wait = 0;
+    *hung = true;
+    for (int i = 0; i < seconds * 100; ++i) {
+        if (waitpid(pid, &wait, WNOHANG) == pid) {
+            *hung = false;
+            break;
+        }
+        usleep(10000);
+    }
+    if (*hung) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &wait, 0);
+    }
+    ToolRun run;
+    run.status = StatusOf(wait, &run.crashed);
+    return run;
+}
+
+// Starts word2 with TMPDIR set, standard output on a pipe that is never read
+// (a consumer that stalls) and standard error on a pipe; gives the pid.
+pid_t StartStalled(const std::vector<std::string> &args, const std::string &tmpdir, int *stdoutPipe, int *stderrPipe) {
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("TMPDIR", tmpdir.c_str(), 1);
+        int in = open("/dev/null", O_RDONLY);
+        dup2(in, 0), dup2(out[1], 1), dup2(err[1], 2);
+        close(out[0]), close(err[0]);
+        ExecTool(args, "");
+    }
+    close(out[1]), close(err[1]);
+    *stdoutPipe = out[0];
+    *stderrPipe = err[0];
+    return pid;
+}
+
+// Reads standard error until it holds `text` (or ends).
+std::string ReadUntil(int fd, const std::string &text) {
+    std::string seen;
+    char buffer[4096];
+    while (seen.find(text) == std::string::npos) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        seen.append(buffer, n);
+    }
+    return seen;
+}
+
+TEST(CliSignals, AFifoIsRefusedAtOnceAsNoRegularFile) {
+    REQUIRE_TOOL();
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "doc.docx").c_str(), 0600), 0);
+    Docx good;
+    good.body = P(R("after the FIFO"));
+    good.Write(dir / "good.docx");
+    int out = -1, err = -1;
+    pid_t pid = StartStalled({"text", dir / "doc.docx", dir / "good.docx"}, dir.path(), &out, &err);
+    ASSERT_GT(pid, 0);
+    bool hung = false;
+    ToolRun run = WaitAtMost(pid, 20, &hung);
+    ASSERT_FALSE(hung) << "the tool waited on the FIFO";
+    run.err = ReadUntil(err, "\x01");
+    run.out = ReadUntil(out, "\x01");
+    close(out), close(err);
+    EXPECT_EQ(run.status, 14);
+    EXPECT_EQ(ToolMessages(run.err), std::vector<std::string>{"word2: " + (dir / "doc.docx") +
+                                                              ": cannot open: it is a FIFO, not a regular file"});
+    EXPECT_EQ(run.out, "after the FIFO\n");
+}
+
+// A large text output into a pipe nobody reads: the tool waits in a write.
+// SIGTERM once must end it (a handler that restarts the write would not),
+// leaving nothing in the temporary folder.
+TEST(CliSignals, OneSigtermEndsAWriteThatAFullPipeHoldsUpAndLeavesNoTemporaryFolder) {
+    REQUIRE_TOOL();
+    TempDir dir;
+    fs::create_directories(dir / "tmp");
+    LargeDocument().Write(dir / "large.docx");
+    int out = -1, err = -1;
+    pid_t pid = StartStalled({"text", "--progress", dir / "large.docx"}, dir / "tmp", &out, &err);
+    ASSERT_GT(pid, 0);
+    std::string progress = ReadUntil(err, "step 9/9");  // converted: now writing standard output
+    ASSERT_NE(progress.find("step 9/9"), std::string::npos) << progress;
+    kill(pid, SIGTERM);
+    bool hung = false;
+    ToolRun run = WaitAtMost(pid, 20, &hung);
+    close(out), close(err);
+    EXPECT_FALSE(hung) << "the first SIGTERM did not stop the tool";
+    EXPECT_EQ(run.status, 143);
+    EXPECT_FALSE(run.crashed);
+    EXPECT_EQ(FilesUnder(dir / "tmp"), std::vector<std::string>{});
+}
+
+// The second signal, and the signals that end a process anyway, still take
+// the temporary folder with them.
+TEST(CliSignals, ASecondSignalOrACrashLeavesNoTemporaryFolder) {
+    REQUIRE_TOOL();
+    TempDir dir;
+    fs::create_directories(dir / "tmp");
+    LargeDocument().Write(dir / "large.docx");
+    struct Case {
+        const char *name;
+        std::vector<int> signals;  // sent while the tool is stopped, so that they come together; the later one ends it
+    };
+    for (const Case &c : {Case{"a second signal", {SIGINT, SIGTERM}}, Case{"SIGSEGV", {SIGSEGV}},
+                          Case{"SIGABRT", {SIGABRT}}}) {
+        SCOPED_TRACE(c.name);
+        int out = -1, err = -1;
+        pid_t pid = StartStalled({"text", "--progress", dir / "large.docx"}, dir / "tmp", &out, &err);
+        ASSERT_GT(pid, 0);
+        std::string progress = ReadUntil(err, "step 7/9");  // the body pass, pictures in the temporary folder
+        ASSERT_NE(progress.find("step 7/9"), std::string::npos) << progress;
+        ASSERT_NE(FilesUnder(dir / "tmp"), std::vector<std::string>{});
+        kill(pid, SIGSTOP);
+        for (int signo : c.signals) kill(pid, signo);
+        kill(pid, SIGCONT);
+        bool hung = false;
+        ToolRun run = WaitAtMost(pid, 20, &hung);
+        close(out), close(err);
+        EXPECT_FALSE(hung);
+        // A sanitizer's own handler may report the crash and exit instead.
+        bool bySent = std::find(c.signals.begin(), c.signals.end(), run.status - 128) != c.signals.end();
+        EXPECT_TRUE(run.crashed ? bySent : run.status != 0) << run.status;
+        EXPECT_EQ(FilesUnder(dir / "tmp"), std::vector<std::string>{});
+    }
+}
+
+// ---- picture folders -----------------------------------------------------------
+
+TEST(CliPictureFolders, ADocumentOfTheSameNameGetsItsOwnPicturesAndForeignFoldersAreRefused) {
+    REQUIRE_TOOL();
+    TempDir dir;
+    auto document = [&](const std::string &path, const std::string &text,
+                        const std::vector<std::pair<std::string, std::string>> &pictures) {
+        Docx docx;
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            std::string id = "rId" + std::to_string(i + 10);
+            docx.documentRels += Rel(id, "image", "media/" + pictures[i].first);
+            docx.extra.push_back({"word/media/" + pictures[i].first, pictures[i].second});
+            docx.body += P(Picture("wp:inline", "r:embed=\"" + id + "\"", ""));
+        }
+        docx.body += P(R(text));
+        fs::create_directories(fs::path(path).parent_path());
+        docx.Write(path);
+    };
+    document(dir / "a/report.docx", "from a", {{"image1.png", "AAAA"}, {"only-a.png", "aaaa"}});
+    document(dir / "b/report.docx", "from b", {{"image1.png", "BBBB"}});
+    ToolRun first = RunTool({"markdown", "-q", dir / "a/report.docx", "-o", dir / "out"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    ToolRun second = RunTool({"markdown", "-q", dir / "b/report.docx", "-o", dir / "out"});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(ReadFile(dir / "out/report.md"), "![](report/word/media/image1.png)\n\nfrom b\n");
+    EXPECT_EQ(ReadFile(dir / "out/report/word/media/image1.png"), "BBBB");  // not a's picture
+    EXPECT_EQ(FilesUnder(dir / "out/report"),
+              (std::vector<std::string>{".word2-pictures", "word/", "word/media/", "word/media/image1.png"}));
+
+    // A file someone else put into the tool's folder stays, and is never removed.
+    fixtures::WriteFile(dir / "out/report/notes.txt", "mine");
+    ASSERT_EQ(RunTool({"markdown", "-q", dir / "a/report.docx", "-o", dir / "out"}).status, 0);
+    EXPECT_EQ(ReadFile(dir / "out/report/word/media/image1.png"), "AAAA");
+    EXPECT_EQ(ReadFile(dir / "out/report/notes.txt"), "mine");
+
+    // A folder the tool did not make, holding files: refused, untouched, unless --force.
+    fs::create_directories(dir / "other/report/word/media");
+    fixtures::WriteFile(dir / "other/report/word/media/image1.png", "THEIRS");
+    ToolRun refused = RunTool({"markdown", "-q", dir / "b/report.docx", "-o", dir / "other"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(ToolMessages(refused.err),
+              std::vector<std::string>{"word2: " + (dir / "b/report.docx") + ": the picture folder " +
+                                       (dir / "other/report/") +
+                                       " holds files word2 did not write; use --force to convert into it"});
+    EXPECT_EQ(FilesUnder(dir / "other"),
+              (std::vector<std::string>{"report/", "report/word/", "report/word/media/", "report/word/media/image1.png"}));
+    document(dir / "c/report.docx", "from c", {{"image1.png", "CCCC"}, {"image2.png", "2222"}});
+    ToolRun forced = RunTool({"markdown", "-q", "--force", dir / "c/report.docx", "-o", dir / "other"});
+    ASSERT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(ReadFile(dir / "other/report/word/media/image1.png"), "THEIRS");  // kept, as the library keeps it
+    EXPECT_EQ(ReadFile(dir / "other/report/word/media/image2.png"), "2222");
+    // Only what the tool wrote is its own: converting again removes image2.png alone.
+    document(dir / "d/report.docx", "from d", {});
+    ASSERT_EQ(RunTool({"markdown", "-q", dir / "d/report.docx", "-o", dir / "other"}).status, 0);
+    EXPECT_EQ(FilesUnder(dir / "other"), (std::vector<std::string>{"report.md", "report/", "report/word/",
+                                                                   "report/word/media/", "report/word/media/image1.png"}));
 }
 
 // ---- the corpus --------------------------------------------------------------
