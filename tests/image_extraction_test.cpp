@@ -137,17 +137,16 @@ TEST(ImageExtraction, ParentSegmentNotExtracted) {
     EXPECT_FALSE(fixtures::FileExists(dir / "../x.png") && ReadFile(dir / "../x.png") == "x");
 }
 
-// A relationship whose part is not in the package: its folders are made, no
-// file is written, and the conversion goes on.
-TEST(ImageExtraction, MissingPartMakesFoldersOnly) {
+// A relationship whose part is not in the package makes nothing, not even its
+// folders, and the conversion goes on.
+TEST(ImageExtraction, MissingPartMakesNothing) {
     TempDir dir;
     std::string doc = WritePackage(dir, "doc.docx",
                                    Rel("rId1", "image", "media/deep/missing.png") + Rel("rId2", "image", "media/b.png"),
                                    {{"word/media/b.png", "b"}});
     Host host;
     EXPECT_EQ(ConvertAll({doc}, dir.path(), &host), ResultOk);
-    EXPECT_TRUE(IsFolder(dir / "doc/word/media/deep"));
-    EXPECT_EQ(ListFiles(dir / "doc"), Files{"word/media/b.png"});
+    EXPECT_EQ(ListAll(dir / "doc"), (Files{"word", "word/media", "word/media/b.png"}));
     EXPECT_EQ(host.blocks.size(), 1u);
 }
 

@@ -6,8 +6,8 @@
 #include "body/body_pass.h"
 #include "body/section.h"
 #include "package/image_extraction.h"
+#include "package/output_tree.h"
 #include "package/package.h"
-#include "package/zd_tool.h"
 #include "parts/numbering.h"
 #include "parts/relationships.h"
 #include "parts/styles.h"
@@ -41,7 +41,9 @@ void MakeOutputFolder(Word2Process *process, int32_t fileIndex) {
     // An empty root with an empty stem would name the filesystem root.
     if (folder == "/") folder = "./";
     process->outputFolders.push_back(folder);
-    ZDMkdir(folder.c_str());
+    // Made in the root without following a link at its name: a link there
+    // refuses every image of the document.
+    MakeDocumentFolder(process->outputRoot, stem);
     process->currentDocument = fileIndex;
 }
 
@@ -117,17 +119,18 @@ int32_t ConvertDocument(Word2Process *process, int32_t fileIndex, Word2DocumentC
                         Word2DocumentCallback onBlock, Word2DocumentCallback onEndDocument, void *userData,
                         Word2ProgressCallback onProgress, void *progressData) {
     const std::string &path = process->files[static_cast<size_t>(fileIndex)];
-    process->package = OpenPackage(path.c_str());
+    uint64_t packageSize = 0;
+    process->package = OpenPackage(path.c_str(), &packageSize);
     if (process->package == nullptr) {
         std::fprintf(stderr, "Cannot open %s\n", path.c_str());
         std::fflush(stderr);
         return ResultPackageNotOpened;
     }
+    BeginImages(&process->imageWrites, packageSize);
     PackageHandle *handle = MakePackageHandle(process);
     int32_t r = RunPasses(process, fileIndex, handle, onBeginDocument, onBlock, onEndDocument, userData,
                           onProgress, progressData);
-    unzClose(process->package);
-    process->package = nullptr;
+    ClosePackage(process);
     return r;
 }
 

@@ -10,6 +10,8 @@
 #include <minizip/unzip.h>
 
 #include "ZD_Word2.h"
+#include "package/entry_index.h"
+#include "package/image_extraction.h"
 
 struct Word2Process {
     Word2Process() = default;
@@ -24,6 +26,8 @@ struct Word2Process {
     std::vector<PackageHandle *> packageRelationships;  // one per document whose package opened
     unzFile package = nullptr;               // the open package of the current document
     int32_t currentDocument = 0;             // queue position of the document last begun
+    word2::EntryIndex entryIndex;            // the entry names of the open package
+    word2::ImageWrites imageWrites;          // what the current document's images wrote
 };
 
 namespace word2 {

@@ -1,25 +1,18 @@
 // Copying an image part byte for byte into the document's output folder, at
-// the part's path within the package. The bytes go to a temporary file beside
-// the destination first, which is renamed into place only once the entry was
-// read to its end and its checksum verified; a damaged entry thus leaves no
-// file, rather than a truncated one that later extractions would keep.
+// the part's path within the package. The entry is looked up first, so that a
+// missing one makes nothing. The bytes go to a temporary file in the
+// destination's folder (see output_tree.h), which takes the destination's name
+// only once the entry was read to its end and its checksum verified; a damaged
+// entry thus leaves no file, rather than a truncated one that later
+// extractions would keep.
 #include "image_extraction.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <string>
 
 #include <minizip/unzip.h>
-
-#if defined(_WIN32)
-#include <process.h>
-#include <wchar.h>
-#else
-#include <unistd.h>
-#endif
 
 #include "../word2_process.h"
 #include "package.h"
@@ -50,69 +43,67 @@ bool HasParentSegment(const char *path) {
     }
 }
 
-// Makes the folders of the part path, outermost first; the file name is not one.
-void MakeFolders(const std::string &outputFolder, const char *partPath) {
-    for (const char *slash = std::strchr(partPath, '/'); slash; slash = std::strchr(slash + 1, '/'))
-        ZDMkdir((outputFolder + std::string(partPath, static_cast<size_t>(slash - partPath) + 1)).c_str());
-}
-
-int ProcessId() {
-#if defined(_WIN32)
-    return _getpid();
-#else
-    return static_cast<int>(getpid());
-#endif
-}
-
-// A name in the destination's folder that no other extraction of this or
-// another process uses at the same time.
-std::string TemporaryPath(const std::string &destination) {
-    static std::atomic<unsigned long> counter{0};
-    size_t slash = destination.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string() : destination.substr(0, slash + 1);
-    return folder + ".word2-" + std::to_string(ProcessId()) + "-" + std::to_string(counter++) + ".tmp";
-}
-
-#if defined(_WIN32)
-bool RenameFile(const std::string &from, const std::string &to) {
-    int32_t length = 0;
-    wchar_t *wideFrom = reinterpret_cast<wchar_t *>(ZDUtf82Unicode(from.c_str(), &length));
-    wchar_t *wideTo = reinterpret_cast<wchar_t *>(ZDUtf82Unicode(to.c_str(), &length));
-    bool renamed = _wrename(wideFrom, wideTo) == 0;
-    std::free(wideFrom);
-    std::free(wideTo);
-    return renamed;
-}
-
-void RemoveFile(const std::string &path) {
-    int32_t length = 0;
-    wchar_t *wide = reinterpret_cast<wchar_t *>(ZDUtf82Unicode(path.c_str(), &length));
-    _wremove(wide);
-    std::free(wide);
-}
-#else
-bool RenameFile(const std::string &from, const std::string &to) { return std::rename(from.c_str(), to.c_str()) == 0; }
-
-void RemoveFile(const std::string &path) { std::remove(path.c_str()); }
-#endif
-
 struct BufferFree {
     void operator()(char *buffer) const { std::free(buffer); }
 };
 
-// Copies the open entry to the file in chunks; false on a read or write error.
-bool CopyEntry(unzFile package, std::FILE *file) {
+// The package's current entry, open until Close or the end of the scope.
+struct OpenedEntry {
+    unzFile package;
+    bool open = true;
+    ~OpenedEntry() { Close(); }
+    // False when the entry read to its end does not match its checksum.
+    bool Close() {
+        if (!open) return true;
+        open = false;
+        return unzCloseCurrentFile(package) == UNZ_OK;
+    }
+};
+
+enum class Copy { Done, Failed, OverLimit };
+
+// Copies the open entry to the file in chunks, writing at most `allowed` bytes
+// and adding what it wrote to *written.
+Copy CopyEntry(unzFile package, TemporaryFile *file, uint64_t allowed, uint64_t *written) {
     std::unique_ptr<char, BufferFree> buffer(static_cast<char *>(std::malloc(ChunkSize)));
+    if (!buffer) return Copy::Failed;
     for (;;) {
         int count = unzReadCurrentFile(package, buffer.get(), static_cast<unsigned>(ChunkSize));
-        if (count < 0) return false;
+        if (count < 0) return Copy::Failed;
         size_t length = static_cast<size_t>(count);
-        if (length > 0 && std::fwrite(buffer.get(), 1, length, file) != length) return false;
-        if (length < ChunkSize) return true;
+        if (length > allowed - *written) return Copy::OverLimit;
+        if (length > 0 && !file->Write(buffer.get(), length)) return Copy::Failed;
+        *written += length;
+        if (length < ChunkSize) return Copy::Done;
     }
 }
 
+// The document's folder below the output root: the text of its output folder
+// after the root, without the closing "/" (empty when it is the root itself).
+std::string DocumentFolderName(const Word2Process *process, const std::string &outputFolder) {
+    const std::string &root = process->outputRoot;
+    if (outputFolder.size() <= root.size() || outputFolder.compare(0, root.size(), root) != 0) return std::string();
+    return outputFolder.substr(root.size(), outputFolder.size() - root.size() - 1);
+}
+
+void ReachLimit(ImageWrites *writes, const char *partPath) {
+    if (writes->limitReached) return;
+    writes->limitReached = true;
+    std::fprintf(stderr, "image limit reached ->%s\n", partPath);
+    std::fflush(stderr);
+}
+
 }  // namespace
+
+void BeginImages(ImageWrites *writes, uint64_t packageSize) {
+    uint64_t scaled = packageSize > MaxImageBytes / ImageBytesPerPackageByte ? MaxImageBytes
+                                                                             : packageSize * ImageBytesPerPackageByte;
+    writes->byteLimit = scaled < MaxImageBytes ? scaled : MaxImageBytes;
+    writes->files = 0;
+    writes->bytes = 0;
+    writes->limitReached = false;
+    writes->tried.clear();
+}
 
 void ExtractImage(Word2Process *process, const char *partPath) {
     if (!process || !process->package || !partPath) return;
@@ -121,29 +112,45 @@ void ExtractImage(Word2Process *process, const char *partPath) {
     if (process->currentDocument < 0 ||
         static_cast<size_t>(process->currentDocument) >= process->outputFolders.size())
         return;
+    ImageWrites &writes = process->imageWrites;
+    // A target named again (by another relationship) is not tried again, and
+    // once the limit is reached no image of the document is.
+    if (!writes.tried.insert(partPath).second || writes.limitReached) return;
+    const char *slash = std::strrchr(partPath, '/');
+    const char *fileName = slash ? slash + 1 : partPath;
+    if (*fileName == '\0') return;
+
+    // Nothing is made for an entry that is not there or cannot be read.
+    if (OpenEntry(process->package, &process->entryIndex, partPath) != ResultOk) return;
+    OpenedEntry entry{process->package};
+
+    if (writes.files >= MaxImageFiles) return ReachLimit(&writes, partPath);
     const std::string &outputFolder = process->outputFolders[static_cast<size_t>(process->currentDocument)];
-    const std::string destination = outputFolder + partPath;
+    const std::string folders(partPath, static_cast<size_t>(fileName - partPath));
+    OutputFolder folder;
+    const uint64_t foldersBefore = writes.tree.foldersMade;
+    // One file is kept back for the image itself.
+    WalkResult walk = folder.Open(process->outputRoot, DocumentFolderName(process, outputFolder), folders,
+                                  MaxImageFiles - writes.files - 1, &writes.tree);
+    writes.files += writes.tree.foldersMade - foldersBefore;
+    if (walk == WalkResult::LimitReached) return ReachLimit(&writes, partPath);
+    // A link stands on the way, or the folder cannot be made: skipped.
+    if (walk != WalkResult::Opened) return;
 
     // An image already there is not written again, whatever it holds.
-    if (ZDIsFileExists(destination.c_str())) return;
-    MakeFolders(outputFolder, partPath);
-    if (OpenEntry(process->package, partPath) != ResultOk) return;
-
-    const std::string temporary = TemporaryPath(destination);
-    std::FILE *file = ZDfopen(temporary.c_str(), "wb");
-    if (!file) {
-        // The folder could not be made or the name is not valid here: skipped.
-        unzCloseCurrentFile(process->package);
-        return;
-    }
-    bool copied = CopyEntry(process->package, file);
+    if (folder.Has(fileName)) return;
+    TemporaryFile file(folder, &writes.tree);
+    if (!file.IsOpen()) return;
+    writes.files += 1;
+    uint64_t written = 0;
+    Copy copy = CopyEntry(process->package, &file, writes.byteLimit - writes.bytes, &written);
+    writes.bytes += written;
+    if (copy == Copy::OverLimit) return ReachLimit(&writes, partPath);
     // A short read without an error can come from a deflate stream that ends
     // early; only an entry read to its end has its checksum compared on close.
-    copied = copied && unzeof(process->package) == 1;
-    copied = (std::fclose(file) == 0) && copied;
-    copied = (unzCloseCurrentFile(process->package) == UNZ_OK) && copied;
-    if (copied && RenameFile(temporary, destination)) return;
-    RemoveFile(temporary);
+    bool copied = copy == Copy::Done && unzeof(process->package) == 1;
+    copied = entry.Close() && copied;
+    if (copied) file.Place(fileName);
 }
 
 }  // namespace word2

@@ -9,17 +9,21 @@
 #include <minizip/ioapi.h>
 #if defined(_WIN32)
 #include <minizip/iowin32.h>
+#include <sys/stat.h>
+#include <wchar.h>
 #endif
 
 #include "../word2_process.h"
 #include "element_stack.h"
+#include "package_file.h"
 #include "zd_tool.h"
 
 namespace word2 {
 
 namespace {
-// minizip's case-insensitive comparison of entry names (ASCII letters only).
-constexpr int CaseInsensitive = 2;
+// The compression methods read: stored and deflated.
+constexpr uLong StoredMethod = 0;
+constexpr uLong DeflatedMethod = Z_DEFLATED;
 
 struct ParserFree {
     void operator()(XML_ParserStruct *parser) const { XML_ParserFree(parser); }
@@ -81,42 +85,60 @@ void FeedText(void *data, const char *text, int length) {
 }
 }  // namespace
 
-unzFile OpenPackage(const char *utf8Path) {
+unzFile OpenPackage(const char *utf8Path, uint64_t *fileSize) {
 #if defined(_WIN32)
+    // The Windows form of the regular-file check belongs here, on the handle
+    // the package is then read through.
     int32_t length = 0;
     uint16_t *wide = ZDUtf82Unicode(utf8Path, &length);
     zlib_filefunc64_def functions;
     fill_win32_filefunc64W(&functions);
     unzFile package = unzOpen2_64(wide, &functions);
+    struct _stat64 st;
+    if (package && fileSize) *fileSize = _wstat64(reinterpret_cast<const wchar_t *>(wide), &st) == 0 ? st.st_size : 0;
     std::free(wide);
     return package;
 #else
-    // Paths are UTF-8 byte strings here, which the stdio functions take as they are.
+    // Paths are UTF-8 byte strings here, which the system takes as they are.
     zlib_filefunc64_def functions;
-    fill_fopen64_filefunc(&functions);
-    return unzOpen2_64(utf8Path, &functions);
+    PackageFileOpening opening;
+    FillPackageFileFunctions(&functions, &opening);
+    unzFile package = unzOpen2_64(utf8Path, &functions);
+    if (package && fileSize) *fileSize = opening.size;
+    return package;
 #endif
 }
 
-int32_t OpenEntry(unzFile package, const char *entryName) {
-    if (unzLocateFile(package, entryName, CaseInsensitive) != UNZ_OK) return ResultPartMissing;
+void ClosePackage(Word2Process *process) {
+    if (process->package) unzClose(process->package);
+    process->package = nullptr;
+    process->entryIndex.Clear();
+}
+
+int32_t OpenEntry(unzFile package, EntryIndex *index, const char *entryName) {
+    if (!index->Locate(package, entryName)) return ResultPartMissing;
     // No password is ever given: an encrypted entry cannot be opened, rather
-    // than be read as if its enciphered bytes were the part.
+    // than be read as if its enciphered bytes were the part. minizip opens
+    // entries of other methods too, and reads what it cannot inflate (bzip2
+    // here) as raw bytes without a checksum: only stored and deflated entries
+    // are read.
     unz_file_info64 info;
     if (unzGetCurrentFileInfo64(package, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK || (info.flag & 1))
+        return ResultPartNotOpened;
+    if (info.compression_method != StoredMethod && info.compression_method != DeflatedMethod)
         return ResultPartNotOpened;
     if (unzOpenCurrentFile(package) != UNZ_OK) return ResultPartNotOpened;
     return ResultOk;
 }
 
 bool PartExists(Word2Process *process, const char *partPath) {
-    return unzLocateFile(process->package, EntryName(partPath), CaseInsensitive) == UNZ_OK;
+    return process->entryIndex.Locate(process->package, EntryName(partPath));
 }
 
 int32_t StreamPart(Word2Process *process, const char *partPath, PassContext *context,
                    StartHandler start, EndHandler end, TextHandler text) {
     const char *entry = EntryName(partPath);
-    int32_t result = OpenEntry(process->package, entry);
+    int32_t result = OpenEntry(process->package, &process->entryIndex, entry);
     if (result != ResultOk) return result;
 
     Parser parser(XML_ParserCreate(nullptr));

@@ -7,6 +7,7 @@
 
 #include <minizip/unzip.h>
 
+#include "entry_index.h"
 #include "pass_context.h"
 
 struct Word2Process;
@@ -17,8 +18,13 @@ using StartHandler = void (*)(void *context, const char *name, const char **attr
 using EndHandler = void (*)(void *context, const char *name);
 using TextHandler = void (*)(void *context, const char *text, int length);
 
-// Null when the file cannot be opened or its central directory cannot be read.
-unzFile OpenPackage(const char *utf8Path);
+// Null when the file cannot be opened, is not a regular file (a FIFO, a
+// device or a folder is refused without waiting on it) or its central
+// directory cannot be read. *fileSize, when given, receives the file's size.
+unzFile OpenPackage(const char *utf8Path, uint64_t *fileSize = nullptr);
+
+// Closes the process's package and forgets its entry names.
+void ClosePackage(Word2Process *process);
 
 // Streams the part (a leading "/" is dropped) of the process's open package.
 int32_t StreamPart(Word2Process *process, const char *partPath, PassContext *context,
@@ -27,9 +33,10 @@ int32_t StreamPart(Word2Process *process, const char *partPath, PassContext *con
 // Whether the package holds an entry of that name (ASCII case ignored).
 bool PartExists(Word2Process *process, const char *partPath);
 
-// Locates and opens an entry by name, ASCII case ignored: 3 when it is not in the
-// package, 5 when it cannot be opened, 0 when it is open.
-int32_t OpenEntry(unzFile package, const char *entryName);
+// Locates an entry through the package's index (ASCII case ignored) and opens
+// it: 3 when it is not in the package, 5 when it cannot be opened (encrypted, or
+// neither stored nor deflated), 0 when it is open.
+int32_t OpenEntry(unzFile package, EntryIndex *index, const char *entryName);
 
 }  // namespace word2
 
