@@ -276,6 +276,62 @@ TEST(HostileContainer, EachDamageHasItsResultAndWritesOnlyInsideTheFolder) {
     }
 }
 
+// minizip opens an entry of any method and reads one it cannot inflate (bzip2,
+// which this build lacks) as raw bytes without a checksum. Only stored and
+// deflated entries are opened: a stored main part marked with another method
+// is not read as it stands, and a damaged image so marked is not kept.
+TEST(HostileContainer, OnlyStoredAndDeflatedEntriesAreOpened) {
+    const Strings hello = {"hello"}, image = {"word/media/image1.png"}, none;
+    struct Case {
+        const char *what;
+        const char *entry;
+        uint16_t method;
+        bool damaged;  // the entry's bytes no longer match its checksum
+        int32_t result;
+        Strings blocks, written, styleIds;
+    };
+    const Case cases[] = {
+        {"stored main part, bzip2", "word/document.xml", 12, false, ResultPartNotOpened, none, none, {}},
+        {"stored main part, LZMA", "word/document.xml", 14, false, ResultPartNotOpened, none, none, {}},
+        {"stored main part, deflate64", "word/document.xml", 9, false, ResultPartNotOpened, none, none, {}},
+        {"stored package relationships, bzip2", "_rels/.rels", 12, false, ResultPartNotOpened, none, none, {}},
+        {"stored damaged image, bzip2", "word/media/image1.png", 12, true, ResultOk, hello, none, {"Normal"}},
+        {"stored styles, bzip2", "word/styles.xml", 12, false, ResultOk, hello, image, {}},
+        {"stored main part, stored", "word/document.xml", 0, false, ResultOk, hello, image, {"Normal"}},
+    };
+    for (const Case &c : cases) {
+        Outcome out = ConvertBytes(Damaged(
+            [&](std::string &z) {
+                if (c.damaged) z[FindHeaders(z, c.entry).data] ^= 0x20;
+                SetMethod(z, c.entry, c.method);
+            },
+            true));
+        EXPECT_EQ(out.result, c.result) << c.what;
+        EXPECT_EQ(out.errors, "") << c.what;
+        EXPECT_EQ(out.blocks, c.blocks) << c.what;
+        EXPECT_EQ(out.written, c.written) << c.what;
+        EXPECT_EQ(out.styleIds, c.styleIds) << c.what;
+        EXPECT_EQ(out.outside, Strings{}) << c.what;
+    }
+}
+
+// Only a regular file is opened as a package, and opening never waits: a FIFO
+// named like a document (which would block an ordinary open until a writer
+// came) and a folder are refused like a file that is not a ZIP.
+TEST(HostileContainer, OnlyRegularFilesAreOpened) {
+    const std::pair<const char *, std::function<void(const std::string &)>> cases[] = {
+        {"a FIFO", [](const std::string &path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"a folder", [](const std::string &path) { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); }},
+    };
+    for (const auto &c : cases) {
+        Outcome out = ConvertFile(c.second);
+        EXPECT_EQ(out.result, ResultPackageNotOpened) << c.first;
+        EXPECT_EQ(out.errors, "Cannot open " + out.input + "\n") << c.first;
+        EXPECT_EQ(out.written, Strings{}) << c.first;
+        EXPECT_EQ(out.outside, Strings{}) << c.first;
+    }
+}
+
 // ---- XML the reader refuses or contains ------------------------------------
 
 std::string Head(const std::string &doctype = "") {
