@@ -17,7 +17,6 @@
 #include "../word2_process.h"
 #include "package.h"
 #include "pass_context.h"
-#include "zd_tool.h"
 
 namespace word2 {
 
