@@ -34,6 +34,27 @@
  *
  * Threads: none. Convert runs on the caller's thread and calls back on it.
  * Separate services share no state and may run on separate threads.
+ *
+ * Memory: every allocation is checked, and what a document may make is
+ * bounded in bytes whatever its parts inflate to:
+ *   - each block: ZD_WORD2_BLOCK_BUDGET bytes of records and strings (at most
+ *     two blocks live at once);
+ *   - each definitions part (the package relationships, the main part's
+ *     relationships, the numbering part, the styles part, and the section
+ *     property sets of the main part): ZD_WORD2_DEFINITIONS_BUDGET bytes of
+ *     records and strings, the lookups' indexes included;
+ *   - the XML reader of each part, with its open elements:
+ *     ZD_WORD2_XML_READER_BUDGET bytes.
+ * Each allocation counts its size and 16 bytes of bookkeeping; a block counts
+ * every record and string made for it, replaced ones too. Beyond a budget, or
+ * when the system refuses memory, the part is stopped as malformed XML
+ * ("parsing aborted at line N ->part" on standard error): result 2 for the
+ * three required parts, and a styles or numbering part keeps what was read and
+ * the document goes on. Memory refused outside a part's reading ends the
+ * document with result 2 and "out of memory ->" and the document's path.
+ * Documents that word processors write stay far below the budgets: a table of
+ * 10,000 rows of 10 cells takes about a third of a block's budget.
+ * CreateWord2Service returns NULL when it cannot get its memory.
  */
 #ifndef ZD_WORD2_H
 #define ZD_WORD2_H
@@ -55,6 +76,11 @@ extern "C" {
 #endif
 
 #define ZD_WORD2_VERSION "1.3.0"
+
+/* Memory budgets in bytes (see Memory above). */
+#define ZD_WORD2_BLOCK_BUDGET (128u << 20)       /* 128 MiB per block */
+#define ZD_WORD2_DEFINITIONS_BUDGET (32u << 20)  /* 32 MiB per definitions part */
+#define ZD_WORD2_XML_READER_BUDGET (48u << 20)   /* 48 MiB per part's XML reader */
 
 /* Relationship types the library recognises (exact, case-sensitive match). */
 #define ZD_WORD2_REL_OFFICE_DOCUMENT \
@@ -514,7 +540,7 @@ typedef struct Word2Service {
                        Word2DocumentCallback onEndDocument, void *userData,
                        Word2ProgressCallback onProgress, void *progressData);
     /* New string (free it): the current document's output folder followed by relativePath;
-     * NULL before the first document has begun. */
+     * NULL before the first document has begun, or when memory is refused. */
     char *(*GetOutputPath)(struct Word2Service *service, const char *relativePath);
     /* The main part of a document's handle; found (optional) receives its relationship. */
     DocumentPart *(*GetDocumentPart)(PackageHandle *handle, Relationship **found);

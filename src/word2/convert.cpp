@@ -1,6 +1,7 @@
 #include "convert.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "body/body_pass.h"
@@ -47,16 +48,29 @@ void MakeOutputFolder(Word2Process *process, int32_t fileIndex) {
     process->currentDocument = fileIndex;
 }
 
-int32_t Convert(Word2Service *service, const char *outputRoot, Word2DocumentCallback onBeginDocument,
-                Word2DocumentCallback onBlock, Word2DocumentCallback onEndDocument, void *userData,
-                Word2ProgressCallback onProgress, void *progressData) {
-    Word2Process *process = service->process;
+namespace {
+
+// Memory refused outside the reading of a part (a path, a list, a handle)
+// stops the document as a part stopped for its memory does.
+int32_t OutOfMemory(const char *what) {
+    std::fprintf(stderr, "out of memory ->%s\n", what);
+    std::fflush(stderr);
+    return ResultXmlError;
+}
+
+int32_t ConvertQueue(Word2Process *process, const char *outputRoot, Word2DocumentCallback onBeginDocument,
+                     Word2DocumentCallback onBlock, Word2DocumentCallback onEndDocument, void *userData,
+                     Word2ProgressCallback onProgress, void *progressData) {
     process->outputRoot += outputRoot;
     if (!process->outputRoot.empty() && process->outputRoot.back() != '/') process->outputRoot += '/';
 
     const int32_t count = static_cast<int32_t>(process->files.size());
     for (int32_t i = 0; i < count; ++i) {
-        MakeOutputFolder(process, i);
+        try {
+            MakeOutputFolder(process, i);
+        } catch (const std::bad_alloc &) {
+            return OutOfMemory(process->files[static_cast<size_t>(i)].c_str());
+        }
         onProgress(progressData, i, 1, StepCount, 1);
         int32_t r = ConvertDocument(process, i, onBeginDocument, onBlock, onEndDocument, userData, onProgress,
                                     progressData);
@@ -64,6 +78,21 @@ int32_t Convert(Word2Service *service, const char *outputRoot, Word2DocumentCall
         onProgress(progressData, i, 9, StepCount, 1);
     }
     return ResultOk;
+}
+
+}  // namespace
+
+int32_t Convert(Word2Service *service, const char *outputRoot, Word2DocumentCallback onBeginDocument,
+                Word2DocumentCallback onBlock, Word2DocumentCallback onEndDocument, void *userData,
+                Word2ProgressCallback onProgress, void *progressData) {
+    Word2Process *process = service->process;
+    if (process->queueFailed) return ResultXmlError;
+    try {
+        return ConvertQueue(process, outputRoot, onBeginDocument, onBlock, onEndDocument, userData, onProgress,
+                            progressData);
+    } catch (const std::bad_alloc &) {
+        return OutOfMemory(outputRoot);
+    }
 }
 
 namespace {
@@ -76,6 +105,7 @@ int32_t ExtractImages(Word2Process *process, DocumentPart *part, Word2ProgressCa
         if (answer != 0) return answer;
         if (r->type && r->target && std::string(r->type) == ZD_WORD2_REL_IMAGE) {
             char *path = ResolveTarget(part, r->target);
+            if (!path) throw std::bad_alloc();
             ExtractImage(process, path);
             std::free(path);
         }
@@ -127,9 +157,14 @@ int32_t ConvertDocument(Word2Process *process, int32_t fileIndex, Word2DocumentC
         return ResultPackageNotOpened;
     }
     BeginImages(&process->imageWrites, packageSize);
-    PackageHandle *handle = MakePackageHandle(process);
-    int32_t r = RunPasses(process, fileIndex, handle, onBeginDocument, onBlock, onEndDocument, userData,
-                          onProgress, progressData);
+    int32_t r;
+    try {
+        PackageHandle *handle = MakePackageHandle(process);
+        r = RunPasses(process, fileIndex, handle, onBeginDocument, onBlock, onEndDocument, userData, onProgress,
+                      progressData);
+    } catch (const std::bad_alloc &) {
+        r = OutOfMemory(path.c_str());
+    }
     ClosePackage(process);
     return r;
 }

@@ -11,7 +11,8 @@
 namespace word2 {
 
 char *CopyBytes(const char *bytes, size_t length) {
-    char *copy = static_cast<char *>(std::malloc(length + 1));
+    char *copy = static_cast<char *>(AllocateRecordBytes(length + 1, false));
+    if (!copy) return nullptr;
     if (length) std::memcpy(copy, bytes, length);
     copy[length] = '\0';
     return copy;
@@ -19,9 +20,12 @@ char *CopyBytes(const char *bytes, size_t length) {
 
 char *CopyString(const char *text) { return CopyBytes(text, std::strlen(text)); }
 
-void ReplaceString(char *&slot, const char *value) {
+bool ReplaceString(char *&slot, const char *value) {
+    char *copy = CopyString(value);
+    if (!copy) return false;
     std::free(slot);
-    slot = CopyString(value);
+    slot = copy;
+    return true;
 }
 
 static bool IsCSpace(char c) {

@@ -1,6 +1,11 @@
 // Record allocation, owned strings, attribute numbers and list appends shared
 // by every pass. Records are plain C structures the host reads, so they are
 // allocated zero-filled with calloc one at a time and released with free.
+//
+// Every allocation here is checked and charged to the budget of the part being
+// read (package/memory_budget.h): when it is refused the helper returns null
+// (or false) and the part is asked to stop, so a caller only has to leave its
+// records whole and return; no further element reaches the pass.
 #ifndef ZD_WORD2_RECORDS_H
 #define ZD_WORD2_RECORDS_H
 
@@ -8,19 +13,23 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "package/memory_budget.h"
+
 namespace word2 {
 
+// A zero-filled record, or null when refused.
 template <class T>
 T *NewRecord() {
-    return static_cast<T *>(std::calloc(1, sizeof(T)));
+    return static_cast<T *>(AllocateRecordBytes(sizeof(T), true));
 }
 
-// Owned NUL-terminated copies.
+// Owned NUL-terminated copies; null when refused.
 char *CopyString(const char *text);
 char *CopyBytes(const char *bytes, size_t length);
 
-// Replaces an owned string slot with a copy of value, releasing the old one.
-void ReplaceString(char *&slot, const char *value);
+// Replaces an owned string slot with a copy of value, releasing the old one;
+// when the copy is refused the slot keeps its old value and the result is false.
+bool ReplaceString(char *&slot, const char *value);
 
 // Attribute numbers read as atoi reads them on a 32-bit target: optional white
 // space and sign, then the leading decimal digits; saturated at the int32 limits.
@@ -31,12 +40,15 @@ int32_t ParseInt32(const char *text);
 float ParseFloat(const char *text);
 
 // A repeated element where the schema allows one: the new zero-filled record
-// takes the slot, and the record it displaces is released at once.
+// takes the slot, and the record it displaces is released at once. When the
+// new record is refused the slot keeps the old one and the result is null.
 template <class T, class ReleaseOld>
 T *ReplaceRecord(T *&slot, ReleaseOld release) {
+    T *fresh = NewRecord<T>();
+    if (!fresh) return nullptr;
     release(slot);
-    slot = NewRecord<T>();
-    return slot;
+    slot = fresh;
+    return fresh;
 }
 
 // Releases a record that owns nothing else (free accepts null).

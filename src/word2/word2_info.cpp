@@ -1,6 +1,8 @@
 // The service unit: the two exported entry points and the operation table.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "ZD_Word2.h"
 #include "body/drawing.h"
@@ -14,7 +16,17 @@
 
 namespace {
 
-void AddFile(Word2Service *service, const char *path) { service->process->files.emplace_back(path); }
+// A path that cannot be queued (memory refused) fails the conversion before
+// any document is begun, rather than leaving that document out.
+void AddFile(Word2Service *service, const char *path) {
+    try {
+        service->process->files.emplace_back(path);
+    } catch (const std::bad_alloc &) {
+        std::fprintf(stderr, "out of memory ->%s\n", path);
+        std::fflush(stderr);
+        service->process->queueFailed = true;
+    }
+}
 
 // The current document's output folder followed directly by the relative path;
 // null before any document has begun.
@@ -29,7 +41,12 @@ char *GetOutputPath(Word2Service *service, const char *relativePath) {
 
 extern "C" ZD_WORD2_API Word2Service *CreateWord2Service(void) {
     Word2Service *service = word2::NewRecord<Word2Service>();
-    service->process = new Word2Process();
+    if (!service) return nullptr;
+    service->process = new (std::nothrow) Word2Process();
+    if (!service->process) {
+        std::free(service);
+        return nullptr;
+    }
     service->AddFile = AddFile;
     service->Convert = word2::Convert;
     service->GetOutputPath = GetOutputPath;

@@ -28,6 +28,7 @@ struct Word2Process {
     int32_t currentDocument = 0;             // queue position of the document last begun
     word2::EntryIndex entryIndex;            // the entry names of the open package
     word2::ImageWrites imageWrites;          // what the current document's images wrote
+    bool queueFailed = false;                // a path could not be queued (memory refused)
 };
 
 namespace word2 {

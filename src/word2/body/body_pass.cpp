@@ -68,6 +68,12 @@ bool PathIs(const ElementFrame *frame, const char *relative) {
 void StartBlock(PassContext *context, int32_t kind, void *content) {
     context->blockCount += 1;
     Block *block = NewRecord<Block>();
+    if (!block) {
+        // The part stops here; the content made for it goes with it.
+        if (kind == BlockKindParagraph) ReleaseParagraphs(static_cast<Paragraph *>(content));
+        if (kind == BlockKindTable) ReleaseTable(static_cast<Table *>(content));
+        return;
+    }
     block->ordinal = context->blockCount;
     block->kind = kind;
     block->content = content;
@@ -80,6 +86,7 @@ void StartBlock(PassContext *context, int32_t kind, void *content) {
 void BodyStartElement(void *data, const char *name, const char **attrs) {
     auto *context = static_cast<PassContext *>(data);
     ElementFrame *frame = PushFrame(context, name);
+    if (!frame) return;
     if (BodyAction action = Paths().Find(frame)) {
         action(context, attrs);
         return;
@@ -91,11 +98,14 @@ void BodyStartElement(void *data, const char *name, const char **attrs) {
 void BodyEndElement(void *data, const char *name) {
     auto *context = static_cast<PassContext *>(data);
     DocumentView &view = context->view;
-    if (context->topFrame && context->topFrame->depth == BlockDepth) {
-        SelectSection(&view, context->blockCount);
+    if (context->topFrame && context->topFrame->depth == BlockDepth && view.block) {
+        // Without a section to show (its memory refused) the block is not handed over.
+        if (!SelectSection(&view, context->blockCount)) return;
         context->onBlock(&view, context->userData);
         ReleaseBlock(view.previousBlock);
         view.previousBlock = view.block;
+        // The next block has a budget of its own.
+        context->body->block.used = 0;
     }
     PopFrame(context, name);
 }
@@ -134,15 +144,14 @@ void AppendRunText(PassContext *context, Block *block, Run *run, const char *tex
     }
     if (used + length + 1 > capacity) {
         size_t grown = capacity * 2;
-        capacity = grown > used + length + 1 ? grown : used + length + 1;
-        char *grownText = static_cast<char *>(std::realloc(run->text, capacity));
-        if (grownText == nullptr) {
-            // A hostile run of gigabytes of text: the part is stopped rather
-            // than the process; the text read so far stays as it was.
-            context->stopRequested = true;
-            return;
-        }
+        size_t wanted = grown > used + length + 1 ? grown : used + length + 1;
+        // A hostile run of gigabytes of text: the block's budget (or the
+        // system) refuses the growth and the part is stopped rather than the
+        // process; the text read so far stays as it was.
+        char *grownText = static_cast<char *>(GrowRecordBytes(run->text, capacity, wanted));
+        if (grownText == nullptr) return;
         run->text = grownText;
+        capacity = wanted;
     }
     if (first) CountAllocations(block, 1);
     std::memcpy(run->text + used, text, length);
@@ -168,8 +177,13 @@ int32_t ReadBody(Word2Process *process, int32_t /*fileIndex*/, DocumentPart *par
                  void * /*progressData*/) {
     PassContext context{};
     BodyState state{};
+    state.block.limit = BlockBudgetBytes;
     context.targetRecord = part;
     context.body = &state;
+    context.budget = &state.block;
+    // The path table is made before the XML reader calls any handler, which
+    // must not throw; a failure to make it reaches the driver.
+    Paths();
     DocumentView &view = context.view;
     view.documentPart = part;
     view.numberingPart = static_cast<NumberingPart *>(FindRelationshipByType(part, ZD_WORD2_REL_NUMBERING, nullptr));

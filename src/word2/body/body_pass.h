@@ -9,6 +9,7 @@
 
 #include "ZD_Word2.h"
 #include "../attributes.h"
+#include "../package/memory_budget.h"
 #include "../package/pass_context.h"
 
 struct Word2Process;
@@ -18,12 +19,14 @@ namespace word2 {
 struct ElementFrame;
 
 // What the body pass keeps besides the record's own fields: the run whose text
-// is being appended, with its length and capacity, so appending stays linear.
+// is being appended, with its length and capacity, so appending stays linear,
+// and the budget of the block being built, renewed when a block is handed over.
 struct BodyState {
     Run *textRun;
     char *textBuffer;
     size_t textLength;
     size_t textCapacity;
+    MemoryBudget block;
 };
 
 // One row of the body's path table: a path below "w:document|w:body|" and its action.
@@ -47,7 +50,8 @@ void BodyStartElement(void *context, const char *name, const char **attrs);
 void BodyEndElement(void *context, const char *name);
 void BodyCharacterData(void *context, const char *text, int length);
 
-// Starts a block of that kind (BlockKind) with its content record.
+// Starts a block of that kind (BlockKind) with its content record (null for
+// kind 0, or when the content's memory was refused and the part is stopping).
 void StartBlock(PassContext *context, int32_t kind, void *content);
 
 void AppendRunText(PassContext *context, Block *block, Run *run, const char *text, size_t length);

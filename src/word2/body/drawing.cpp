@@ -111,8 +111,7 @@ struct DrawingStep {
 
     // Copies an attribute value into an owned slot, counting the copy.
     void Copy(char *&slot, const char *value) const {
-        ReplaceString(slot, value);
-        Count(1);
+        if (ReplaceString(slot, value)) Count(1);
     }
 
     // The records below the placement, null where a level is missing.
@@ -124,14 +123,16 @@ struct DrawingStep {
 };
 
 // Makes a record in slot, releasing (after clearing the shortcuts into it) the
-// record it displaces.
+// record it displaces; null, with the slot unchanged, when refused.
 template <class T, class Release>
 T *Make(const DrawingStep &step, T *&slot, Release release) {
+    T *fresh = NewRecord<T>();
+    if (!fresh) return nullptr;
     if (slot) {
         step.Forget(EmbedOf(slot), nullptr);
         release(slot);
     }
-    slot = NewRecord<T>();
+    slot = fresh;
     step.Count(1);
     return slot;
 }
@@ -141,14 +142,14 @@ bool NotEmpty(const char *value) { return value[0] != '\0'; }
 // ---- the rows ----
 
 void PlacementElement(const DrawingStep &step) {
+    DrawingPlacement *placement = NewRecord<DrawingPlacement>();
+    if (!placement) return;
     if (step.placement) {
         step.Forget(EmbedOf(step.placement), ExtentOf(step.placement));
         ReleasePlacement(step.placement);
-        step.placement = nullptr;
     }
-    step.placement = NewRecord<DrawingPlacement>();
+    step.placement = placement;
     step.Count(1);
-    DrawingPlacement *placement = step.placement;
     for (Attributes a = step.attrs; a[0]; a += 2) {
         if (NameIs(a[0], "distR")) placement->distR = ParseInt32(a[1]);
         if (NameIs(a[0], "distL")) placement->distL = ParseInt32(a[1]);
@@ -160,12 +161,13 @@ void PlacementElement(const DrawingStep &step) {
 void ExtentElement(const DrawingStep &step) {
     DrawingPlacement *placement = step.placement;
     if (!placement) return;
+    DrawingExtent *extent = NewRecord<DrawingExtent>();
+    if (!extent) return;
     if (placement->extent) {
         step.Forget(nullptr, placement->extent);
         std::free(placement->extent);
-        placement->extent = nullptr;
     }
-    DrawingExtent *extent = placement->extent = NewRecord<DrawingExtent>();
+    placement->extent = extent;
     step.Count(1);
     step.drawing->extent = extent;
     for (Attributes a = step.attrs; a[0]; a += 2) {
@@ -177,6 +179,7 @@ void ExtentElement(const DrawingStep &step) {
 void DocPropertiesElement(const DrawingStep &step) {
     if (!step.placement) return;
     DocProperties *docPr = Make(step, step.placement->docPr, ReleaseDocProperties);
+    if (!docPr) return;
     for (Attributes a = step.attrs; a[0]; a += 2) {
         if (NameIs(a[0], "id")) step.Copy(docPr->id, a[1]);
         if (NameIs(a[0], "name") && NotEmpty(a[1])) step.Copy(docPr->name, a[1]);
@@ -203,6 +206,7 @@ void PicturePropertiesElement(const DrawingStep &step) {
     PictureNonVisual *nonVisual = step.nonVisual();
     if (!nonVisual) return;
     PictureProperties *cNvPr = Make(step, nonVisual->cNvPr, ReleasePictureProperties);
+    if (!cNvPr) return;
     for (Attributes a = step.attrs; a[0]; a += 2) {
         if (NameIs(a[0], "id")) step.Copy(cNvPr->id, a[1]);
         if (NameIs(a[0], "name") && NotEmpty(a[1])) step.Copy(cNvPr->name, a[1]);
@@ -219,6 +223,7 @@ void BlipElement(const DrawingStep &step) {
     BlipFill *fill = step.blipFill();
     if (!fill) return;
     Blip *blip = Make(step, fill->blip, ReleaseBlip);
+    if (!blip) return;
     if (const char *embed = FirstAttribute(step.attrs, "r:embed")) {
         step.Copy(blip->embed, embed);
         step.drawing->embed = blip->embed;
@@ -278,8 +283,10 @@ void StartDrawing(PassContext *context, Attributes) {
     Run *run = CurrentRun(block);
     if (!run) return;
     // A second "w:drawing" in the run takes the slot; the first goes at once.
+    Drawing *drawing = NewRecord<Drawing>();
+    if (!drawing) return;
     ReleaseDrawing(run->drawing);
-    run->drawing = NewRecord<Drawing>();
+    run->drawing = drawing;
     CountAllocations(block, 1);
 }
 

@@ -17,8 +17,7 @@ namespace {
 
 // Copies value into an owned slot, counting the copy.
 void CountedCopy(PassContext *context, char *&slot, const char *value) {
-    ReplaceString(slot, value);
-    CountAllocations(context, 1);
+    if (ReplaceString(slot, value)) CountAllocations(context, 1);
 }
 
 ParagraphProperties *CurrentProperties(PassContext *context) {
@@ -51,8 +50,7 @@ void StartParagraph(PassContext *context, Attributes) {
 void ParagraphPropertiesElement(PassContext *context, Attributes) {
     Paragraph *paragraph = CurrentParagraph(CurrentBlock(context));
     if (!paragraph) return;
-    ReplaceRecord(paragraph->pPr, ReleaseParagraphProperties);
-    CountAllocations(context, 1);
+    if (ReplaceRecord(paragraph->pPr, ReleaseParagraphProperties)) CountAllocations(context, 1);
 }
 
 void ParagraphStyle(PassContext *context, Attributes attrs) {
@@ -64,8 +62,7 @@ void ParagraphStyle(PassContext *context, Attributes attrs) {
 void NumberingReferenceElement(PassContext *context, Attributes) {
     ParagraphProperties *pPr = CurrentProperties(context);
     if (!pPr) return;
-    ReplaceRecord(pPr->numPr, FreeRecord);
-    CountAllocations(context, 1);
+    if (ReplaceRecord(pPr->numPr, FreeRecord)) CountAllocations(context, 1);
 }
 
 void NumberingLevel(PassContext *context, Attributes attrs) {
@@ -84,6 +81,7 @@ void IndentElement(PassContext *context, Attributes attrs) {
     ParagraphProperties *pPr = CurrentProperties(context);
     if (!pPr) return;
     Indent *ind = ReplaceRecord(pPr->ind, FreeRecord);
+    if (!ind) return;
     CountAllocations(context, 1);
     const char *value = nullptr;
     switch (FirstOfTwo(attrs, "w:left", "w:start", &value)) {
@@ -97,6 +95,7 @@ void SpacingElement(PassContext *context, Attributes attrs) {
     ParagraphProperties *pPr = CurrentProperties(context);
     if (!pPr) return;
     Spacing *spacing = ReplaceRecord(pPr->spacing, ReleaseSpacing);
+    if (!spacing) return;
     CountAllocations(context, 1);
     const char *value = nullptr;
     switch (FirstOfTwo(attrs, "w:line", "w:lineRule", &value)) {
@@ -120,15 +119,13 @@ void OutlineLevel(PassContext *context, Attributes attrs) {
 void RunElement(PassContext *context, Attributes) {
     Paragraph *paragraph = CurrentParagraph(CurrentBlock(context));
     if (!paragraph) return;
-    AppendRunItem(paragraph);
-    CountAllocations(context, 2);
+    if (AppendRunItem(paragraph)) CountAllocations(context, 2);
 }
 
 void RunPropertiesElement(PassContext *context, Attributes) {
     Run *run = CurrentRun(CurrentBlock(context));
     if (!run) return;
-    ReplaceRecord(run->rPr, ReleaseRunProperties);
-    CountAllocations(context, 1);
+    if (ReplaceRecord(run->rPr, ReleaseRunProperties)) CountAllocations(context, 1);
 }
 
 void FontSize(PassContext *context, Attributes attrs) {
@@ -152,6 +149,7 @@ void ColorElement(PassContext *context, Attributes attrs) {
     RunProperties *rPr = CurrentRunProperties(context);
     if (!rPr) return;
     Color *color = ReplaceRecord(rPr->color, ReleaseColor);
+    if (!color) return;
     CountAllocations(context, 1);
     const char *value = nullptr;
     switch (FirstOfTwo(attrs, "w:val", "w:themeColor", &value)) {
@@ -177,7 +175,11 @@ void HyperlinkElement(PassContext *context, Attributes attrs) {
     Paragraph *paragraph = CurrentParagraph(CurrentBlock(context));
     if (!paragraph) return;
     Hyperlink *link = NewRecord<Hyperlink>();
-    ContentItem *item = NewRecord<ContentItem>();
+    ContentItem *item = link ? NewRecord<ContentItem>() : nullptr;
+    if (!item) {
+        std::free(link);
+        return;
+    }
     item->kind = ContentItemHyperlink;
     item->payload = link;
     AppendCounted(paragraph->firstItem, paragraph->lastItem, paragraph->itemCount, item);
@@ -188,15 +190,16 @@ void HyperlinkElement(PassContext *context, Attributes attrs) {
 void HyperlinkRun(PassContext *context, Attributes) {
     Hyperlink *link = CurrentHyperlink(CurrentBlock(context));
     if (!link) return;
-    AppendCounted(link->firstRun, link->lastRun, link->runCount, NewRecord<Run>());
+    Run *run = NewRecord<Run>();
+    if (!run) return;
+    AppendCounted(link->firstRun, link->lastRun, link->runCount, run);
     CountAllocations(context, 1);
 }
 
 void HyperlinkRunProperties(PassContext *context, Attributes) {
     Run *run = CurrentHyperlinkRun(CurrentBlock(context));
     if (!run) return;
-    ReplaceRecord(run->rPr, ReleaseRunProperties);
-    CountAllocations(context, 1);
+    if (ReplaceRecord(run->rPr, ReleaseRunProperties)) CountAllocations(context, 1);
 }
 
 void HyperlinkRunStyle(PassContext *context, Attributes attrs) {
@@ -246,7 +249,11 @@ const size_t ParagraphPathCount = sizeof(ParagraphPaths) / sizeof(ParagraphPaths
 
 Run *AppendRunItem(Paragraph *paragraph) {
     Run *run = NewRecord<Run>();
-    ContentItem *item = NewRecord<ContentItem>();
+    ContentItem *item = run ? NewRecord<ContentItem>() : nullptr;
+    if (!item) {
+        std::free(run);
+        return nullptr;
+    }
     item->kind = ContentItemRun;
     item->payload = run;
     AppendCounted(paragraph->firstItem, paragraph->lastItem, paragraph->itemCount, item);

@@ -8,7 +8,8 @@
 
 namespace word2 {
 
-// Makes a Run with its ContentItem and appends the item to the paragraph (+2).
+// Makes a Run with its ContentItem and appends the item to the paragraph (+2);
+// null, and nothing appended, when refused.
 Run *AppendRunItem(Paragraph *paragraph);
 
 void ReleaseParagraphs(Paragraph *first);

@@ -29,6 +29,7 @@ void ReleaseSection(Section *section) {
 
 void StartSection(DocumentPart *part, uint64_t ordinal) {
     Section *section = NewRecord<Section>();
+    if (!section) return;
     section->blockOrdinal = ordinal;
     if (part->firstSection == nullptr)
         part->firstSection = section;
@@ -40,8 +41,10 @@ void StartSection(DocumentPart *part, uint64_t ordinal) {
 // A "w:pgSz" or "w:pgMar" before any "w:sectPr" has no section to go to.
 void PageSizeElement(Section *section, Attributes attrs) {
     if (!section) return;
+    PageSize *size = NewRecord<PageSize>();
+    if (!size) return;
     ReleasePageSize(section->pageSize);
-    PageSize *size = section->pageSize = NewRecord<PageSize>();
+    section->pageSize = size;
     for (; attrs[0]; attrs += 2) {
         if (NameIs(attrs[0], "w:w"))
             size->w = ParseInt32(attrs[1]);
@@ -54,8 +57,10 @@ void PageSizeElement(Section *section, Attributes attrs) {
 
 void PageMarginsElement(Section *section, Attributes attrs) {
     if (!section) return;
+    PageMargins *margins = NewRecord<PageMargins>();
+    if (!margins) return;
     std::free(section->pageMargins);
-    PageMargins *margins = section->pageMargins = NewRecord<PageMargins>();
+    section->pageMargins = margins;
     struct Field {
         const char *name;
         int32_t PageMargins::*field;
@@ -71,12 +76,18 @@ void PageMarginsElement(Section *section, Attributes attrs) {
 }
 
 // A4 portrait with the default margins, for a document without section properties.
+// Null when its memory is refused.
 Section *DefaultPage() {
     Section *section = NewRecord<Section>();
+    if (!section) return nullptr;
     section->pageSize = NewRecord<PageSize>();
+    section->pageMargins = NewRecord<PageMargins>();
+    if (!section->pageSize || !section->pageMargins) {
+        ReleaseSection(section);
+        return nullptr;
+    }
     section->pageSize->w = 11907;
     section->pageSize->h = 16839;
-    section->pageMargins = NewRecord<PageMargins>();
     section->pageMargins->left = 880;
     section->pageMargins->right = 880;
     section->pageMargins->top = 720;
@@ -106,17 +117,19 @@ void SectionEndElement(void *data, const char * /*name*/) { static_cast<PassCont
 int32_t ScanSections(Word2Process *process, int32_t /*fileIndex*/, DocumentPart *part,
                      Word2ProgressCallback onProgress, void * /*progressData*/) {
     PassContext context{};
+    MemoryBudget budget{DefinitionsBudgetBytes, 0};
     context.targetRecord = part;
     context.onProgress = onProgress;
+    context.budget = &budget;
     return StreamPart(process, part->path, &context, SectionStartElement, SectionEndElement, nullptr);
 }
 
-void SelectSection(DocumentView *view, uint64_t ordinal) {
+bool SelectSection(DocumentView *view, uint64_t ordinal) {
     if (view->section == nullptr) {
         view->section = view->documentPart->firstSection;
         if (view->section == nullptr) view->section = DefaultPage();
         view->newSection = 1;
-        return;
+        return view->section != nullptr;
     }
     Section *current = view->section;
     if (current->blockOrdinal >= ordinal || current->next == nullptr) {
@@ -125,6 +138,7 @@ void SelectSection(DocumentView *view, uint64_t ordinal) {
         view->section = current->next;
         view->newSection = 1;
     }
+    return true;
 }
 
 void ReleaseSections(Section *section) {

@@ -17,7 +17,8 @@ void SectionStartElement(void *context, const char *name, const char **attrs);
 void SectionEndElement(void *context, const char *name);
 
 // Points the view at the section of the block of that ordinal (one step at most).
-void SelectSection(DocumentView *view, uint64_t ordinal);
+// False when the default page a document without sections gets was refused.
+bool SelectSection(DocumentView *view, uint64_t ordinal);
 
 // Releases a list of sections with their page records.
 void ReleaseSections(Section *first);

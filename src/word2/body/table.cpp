@@ -79,29 +79,25 @@ void StartTable(PassContext *context, Attributes) { StartBlock(context, BlockKin
 void TablePropertiesElement(PassContext *context, Attributes) {
     Table *table = CurrentTable(CurrentBlock(context));
     if (!table) return;
-    ReplaceRecord(table->tblPr, ReleaseTableProperties);
-    CountAllocations(context, 1);
+    if (ReplaceRecord(table->tblPr, ReleaseTableProperties)) CountAllocations(context, 1);
 }
 
 void TableStyleElement(PassContext *context, Attributes) {
     TableProperties *tblPr = CurrentTableProperties(context);
     if (!tblPr) return;
-    ReplaceRecord(tblPr->tblStyle, ReleaseTableStyle);
-    CountAllocations(context, 1);
+    if (ReplaceRecord(tblPr->tblStyle, ReleaseTableStyle)) CountAllocations(context, 1);
 }
 
 void TableWidthElement(PassContext *context, Attributes) {
     TableProperties *tblPr = CurrentTableProperties(context);
     if (!tblPr) return;
-    ReplaceRecord(tblPr->tblW, ReleaseTableWidth);
-    CountAllocations(context, 1);
+    if (ReplaceRecord(tblPr->tblW, ReleaseTableWidth)) CountAllocations(context, 1);
 }
 
 void CellMarginsElement(PassContext *context, Attributes) {
     TableProperties *tblPr = CurrentTableProperties(context);
     if (!tblPr) return;
-    ReplaceRecord(tblPr->tblCellMar, ReleaseCellMargins);
-    CountAllocations(context, 1);
+    if (ReplaceRecord(tblPr->tblCellMar, ReleaseCellMargins)) CountAllocations(context, 1);
 }
 
 // ---- the grid ----
@@ -109,8 +105,7 @@ void CellMarginsElement(PassContext *context, Attributes) {
 void GridElement(PassContext *context, Attributes) {
     Table *table = CurrentTable(CurrentBlock(context));
     if (!table) return;
-    ReplaceRecord(table->tblGrid, ReleaseGrid);
-    CountAllocations(context, 1);
+    if (ReplaceRecord(table->tblGrid, ReleaseGrid)) CountAllocations(context, 1);
 }
 
 void GridColumnElement(PassContext *context, Attributes attrs) {
@@ -118,6 +113,7 @@ void GridColumnElement(PassContext *context, Attributes attrs) {
     if (!table || !table->tblGrid) return;
     TableGrid *grid = table->tblGrid;
     GridColumn *column = NewRecord<GridColumn>();
+    if (!column) return;
     AppendCounted(grid->firstCol, grid->lastCol, grid->colCount, column);
     CountAllocations(context, 1);
     EveryAttribute(attrs, "w:w", [&](const char *value) { column->w = ParseInt32(value); });
@@ -128,36 +124,37 @@ void GridColumnElement(PassContext *context, Attributes attrs) {
 void RowElement(PassContext *context, Attributes) {
     Table *table = CurrentTable(CurrentBlock(context));
     if (!table) return;
-    AppendCounted(table->firstRow, table->lastRow, table->rowCount, NewRecord<TableRow>());
+    TableRow *row = NewRecord<TableRow>();
+    if (!row) return;
+    AppendCounted(table->firstRow, table->lastRow, table->rowCount, row);
     CountAllocations(context, 1);
 }
 
 void CellElement(PassContext *context, Attributes) {
     TableRow *row = CurrentRow(CurrentBlock(context));
     if (!row) return;
-    AppendCounted(row->firstCell, row->lastCell, row->cellCount, NewRecord<TableCell>());
+    TableCell *cell = NewRecord<TableCell>();
+    if (!cell) return;
+    AppendCounted(row->firstCell, row->lastCell, row->cellCount, cell);
     CountAllocations(context, 1);
 }
 
 void CellPropertiesElement(PassContext *context, Attributes) {
     TableCell *cell = CurrentCell(CurrentBlock(context));
     if (!cell) return;
-    ReplaceRecord(cell->tcPr, ReleaseCellProperties);
-    CountAllocations(context, 1);
+    if (ReplaceRecord(cell->tcPr, ReleaseCellProperties)) CountAllocations(context, 1);
 }
 
 void CellWidthElement(PassContext *context, Attributes) {
     CellProperties *tcPr = CurrentCellProperties(context);
     if (!tcPr) return;
-    ReplaceRecord(tcPr->tcW, ReleaseCellWidth);
-    CountAllocations(context, 1);
+    if (ReplaceRecord(tcPr->tcW, ReleaseCellWidth)) CountAllocations(context, 1);
 }
 
 void ShadingElement(PassContext *context, Attributes) {
     CellProperties *tcPr = CurrentCellProperties(context);
     if (!tcPr) return;
-    ReplaceRecord(tcPr->shd, ReleaseShading);
-    CountAllocations(context, 1);
+    if (ReplaceRecord(tcPr->shd, ReleaseShading)) CountAllocations(context, 1);
 }
 
 // ---- cell paragraphs and their runs ----
@@ -165,39 +162,37 @@ void ShadingElement(PassContext *context, Attributes) {
 void CellParagraphElement(PassContext *context, Attributes) {
     TableCell *cell = CurrentCell(CurrentBlock(context));
     if (!cell) return;
-    AppendCounted(cell->firstParagraph, cell->lastParagraph, cell->paragraphCount, NewRecord<Paragraph>());
+    Paragraph *paragraph = NewRecord<Paragraph>();
+    if (!paragraph) return;
+    AppendCounted(cell->firstParagraph, cell->lastParagraph, cell->paragraphCount, paragraph);
     CountAllocations(context, 1);
 }
 
 void CellParagraphProperties(PassContext *context, Attributes) {
     Paragraph *paragraph = CurrentCellParagraph(CurrentBlock(context));
     if (!paragraph) return;
-    ReplaceRecord(paragraph->pPr, ReleaseParagraphProperties);
-    CountAllocations(context, 1);
+    if (ReplaceRecord(paragraph->pPr, ReleaseParagraphProperties)) CountAllocations(context, 1);
 }
 
 void CellParagraphStyle(PassContext *context, Attributes attrs) {
     Paragraph *paragraph = CurrentCellParagraph(CurrentBlock(context));
     if (!paragraph || !paragraph->pPr) return;
     if (const char *value = FirstAttribute(attrs, "w:val")) {
-        ReplaceString(paragraph->pPr->pStyle, value);
-        CountAllocations(context, 1);
+        if (ReplaceString(paragraph->pPr->pStyle, value)) CountAllocations(context, 1);
     }
 }
 
 void CellRunElement(PassContext *context, Attributes) {
     Paragraph *paragraph = CurrentCellParagraph(CurrentBlock(context));
     if (!paragraph) return;
-    AppendRunItem(paragraph);
-    CountAllocations(context, 2);
+    if (AppendRunItem(paragraph)) CountAllocations(context, 2);
 }
 
 // The run properties of a cell run are an empty marker: no child is read.
 void CellRunProperties(PassContext *context, Attributes) {
     Run *run = CurrentCellRun(CurrentBlock(context));
     if (!run) return;
-    ReplaceRecord(run->rPr, ReleaseRunProperties);
-    CountAllocations(context, 1);
+    if (ReplaceRecord(run->rPr, ReleaseRunProperties)) CountAllocations(context, 1);
 }
 
 void CellRunBreak(PassContext *context, Attributes) {
@@ -209,8 +204,7 @@ void CellRunText(PassContext *context, Attributes attrs) {
     Run *run = CurrentCellRun(CurrentBlock(context));
     if (!run) return;
     if (const char *space = FirstAttribute(attrs, "xml:space")) {
-        ReplaceString(run->space, space);
-        CountAllocations(context, 1);
+        if (ReplaceString(run->space, space)) CountAllocations(context, 1);
     }
 }
 

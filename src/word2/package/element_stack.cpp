@@ -3,12 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "memory_budget.h"
 
 namespace word2 {
 
 char *JoinPath(const char *first, const char *separator, const char *second) {
     size_t a = std::strlen(first), b = std::strlen(separator), c = std::strlen(second);
-    char *joined = static_cast<char *>(std::malloc(a + b + c + 1));
+    char *joined = static_cast<char *>(AllocateRecordBytes(a + b + c + 1, false));
+    if (!joined) return nullptr;
     std::memcpy(joined, first, a);
     std::memcpy(joined + a, separator, b);
     std::memcpy(joined + a + b, second, c + 1);
@@ -22,14 +24,17 @@ constexpr size_t FrameTextBytes = 160;
 
 // A frame with room for `bytes` of name and path after it: a spare one when
 // the last frame popped is large enough, else a new allocation. Each frame is
-// one allocation, and a pass in its steady state allocates none.
+// one allocation, and a pass in its steady state allocates none. Frames are
+// charged to the XML reader's budget, whose open elements they mirror; null
+// (and the part asked to stop) when refused.
 ElementFrame *AcquireFrame(PassContext *context, size_t bytes) {
     ElementFrame *frame = context->spareFrames;
     if (frame && frame->capacity >= bytes) {
         context->spareFrames = frame->parent;
     } else {
         size_t capacity = bytes > FrameTextBytes ? bytes : FrameTextBytes;
-        frame = static_cast<ElementFrame *>(std::malloc(sizeof(ElementFrame) + capacity));
+        frame = static_cast<ElementFrame *>(AllocateFrameBytes(sizeof(ElementFrame) + capacity));
+        if (!frame) return nullptr;
         frame->capacity = capacity;
     }
     frame->name = reinterpret_cast<char *>(frame + 1);
@@ -40,6 +45,7 @@ ElementFrame *AcquireFrame(PassContext *context, size_t bytes) {
 
 ElementFrame *NewFrame(PassContext *context, const char *name, size_t nameLength, size_t pathBytes) {
     ElementFrame *frame = AcquireFrame(context, nameLength + 1 + pathBytes);
+    if (!frame) return nullptr;
     context->depth += 1;
     frame->depth = context->depth;
     std::memcpy(frame->name, name, nameLength + 1);
@@ -65,7 +71,7 @@ ElementFrame *PushFrame(PassContext *context, const char *name) {
     size_t pathLength = parent ? parent->pathLength + 1 + nameLength : nameLength;
     bool keepsPath = (parent == nullptr || parent->path != nullptr) && pathLength <= MaxComparedPath;
     ElementFrame *frame = NewFrame(context, name, nameLength, keepsPath ? pathLength + 1 : 0);
-    if (keepsPath) {
+    if (frame && keepsPath) {
         char *path = frame->name + nameLength + 1;
         if (parent) {
             std::memcpy(path, parent->path, parent->pathLength);
@@ -96,7 +102,7 @@ void ReleaseFrames(PassContext *context) {
     while (context->topFrame) DropTop(context);
     while (ElementFrame *frame = context->spareFrames) {
         context->spareFrames = frame->parent;
-        std::free(frame);
+        FreeFrameBytes(frame, sizeof(ElementFrame) + frame->capacity);
     }
     context->depth = 0;
 }

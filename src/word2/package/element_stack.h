@@ -24,7 +24,8 @@ struct ElementFrame {
 // memory stays linear in the nesting depth and such frames match nothing.
 constexpr size_t MaxComparedPath = 255;
 
-// Push with path (section pre-pass and body pass).
+// Push with path (section pre-pass and body pass). Null when the frame's memory
+// is refused: the part is then stopped, and the handler returns at once.
 ElementFrame *PushFrame(PassContext *context, const char *name);
 // Push without path (numbering and styles): rootName is the part's root name.
 ElementFrame *PushFrame(PassContext *context, const char *name, const char *rootName);
@@ -33,7 +34,8 @@ void PopFrame(PassContext *context, const char *name);
 // popped frames kept for reuse.
 void ReleaseFrames(PassContext *context);
 
-// A new string: first, separator, second, allocated at exactly their length.
+// A new string: first, separator, second, allocated at exactly their length
+// (a record string, released with free); null when refused.
 char *JoinPath(const char *first, const char *separator, const char *second);
 
 }  // namespace word2

@@ -16,6 +16,7 @@
 #include "../word2_process.h"
 #include "element_stack.h"
 #include "package_file.h"
+#include "memory_budget.h"
 #include "zd_tool.h"
 
 namespace word2 {
@@ -36,6 +37,15 @@ struct BufferFree {
 using Buffer = std::unique_ptr<char, BufferFree>;
 
 const char *EntryName(const char *partPath) { return partPath[0] == '/' ? partPath + 1 : partPath; }
+
+// The XML reader allocates through the reader budget of the part being read.
+const XML_Memory_Handling_Suite ReaderMemory = {ReaderMalloc, ReaderRealloc, ReaderFree};
+
+// A part stopped for its memory is reported as every stopped part is.
+void ReportStop(unsigned long line, const char *entry) {
+    std::fprintf(stderr, "%s at line %lu ->%s\n", XML_ErrorString(XML_ERROR_ABORTED), line, entry);
+    std::fflush(stderr);
+}
 
 // Stands between the XML reader and a pass's handlers: it counts the open
 // elements and stops the part once they exceed MaxNestingDepth, or when a
@@ -141,16 +151,25 @@ int32_t StreamPart(Word2Process *process, const char *partPath, PassContext *con
     int32_t result = OpenEntry(process->package, &process->entryIndex, entry);
     if (result != ResultOk) return result;
 
-    Parser parser(XML_ParserCreate(nullptr));
+    // Declared before the reader and the buffer, so both are released while
+    // their budget is still the thread's.
+    MemoryBudget reader{ReaderBudgetBytes, 0};
+    AllocationScope scope(context->budget, &reader, &context->stopRequested);
+    Parser parser(XML_ParserCreate_MM(nullptr, &ReaderMemory, nullptr));
+    // Zero-filled once: the XML reader is only ever handed a chunk's own bytes,
+    // so the buffer is not cleared again before each read, and the pages a small
+    // part never reaches are never touched.
+    Buffer buffer(static_cast<char *>(std::calloc(1, ChunkSize)));
+    if (!parser || !buffer) {
+        ReportStop(1, entry);
+        unzCloseCurrentFile(process->package);
+        return ResultXmlError;
+    }
     Feed feed{context, start, end, text, parser.get(), 0, false};
     XML_SetUserData(parser.get(), &feed);
     XML_SetElementHandler(parser.get(), FeedStart, FeedEnd);
     if (text) XML_SetCharacterDataHandler(parser.get(), FeedText);
 
-    // Zero-filled once: the XML reader is only ever handed a chunk's own bytes,
-    // so the buffer is not cleared again before each read, and the pages a small
-    // part never reaches are never touched.
-    Buffer buffer(static_cast<char *>(std::calloc(1, ChunkSize)));
     for (bool final = false; !final;) {
         if (context->onProgress && context->onProgress(nullptr, 0, 0, 0, 0) != 0) {
             result = ResultCancelled;
@@ -165,7 +184,10 @@ int32_t StreamPart(Word2Process *process, const char *partPath, PassContext *con
         }
         final = static_cast<size_t>(count) < ChunkSize;
         if (XML_Parse(parser.get(), buffer.get(), count, final) == XML_STATUS_ERROR) {
-            std::fprintf(stderr, "%s at line %lu ->%s\n", XML_ErrorString(XML_GetErrorCode(parser.get())),
+            // The reader's own memory refused is a stop like any other.
+            enum XML_Error code = XML_GetErrorCode(parser.get());
+            if (code == XML_ERROR_NO_MEMORY) code = XML_ERROR_ABORTED;
+            std::fprintf(stderr, "%s at line %lu ->%s\n", XML_ErrorString(code),
                          static_cast<unsigned long>(XML_GetCurrentLineNumber(parser.get())), entry);
             std::fflush(stderr);
             result = ResultXmlError;

@@ -24,6 +24,7 @@ constexpr int32_t MaxNestingDepth = 10000;
 
 struct ElementFrame;
 struct BodyState;
+struct MemoryBudget;
 
 struct PassContext {
     void *targetRecord;          // the record the pass fills
@@ -38,9 +39,13 @@ struct PassContext {
     // frames of ended elements, reused by the next starts of the pass.
     BodyState *body;
     ElementFrame *spareFrames;
-    // Set by a handler that cannot go on (memory for a record ran out): the
-    // part streaming then stops the part as malformed.
+    // Set by a handler that cannot go on, and by every allocation refused while
+    // the part is read (a budget is spent or memory ran out): the part
+    // streaming then stops the part as malformed.
     bool stopRequested;
+    // What the pass's records are charged to (the current block's budget in
+    // the body pass, the part's own for the others); null: no budget.
+    MemoryBudget *budget;
 };
 
 }  // namespace word2

@@ -4,12 +4,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "../attributes.h"
 #include "../body/paragraph.h"
 #include "../package/element_stack.h"
 #include "../package/package.h"
 #include "../records.h"
+#include "lookup_index.h"
 
 namespace word2 {
 
@@ -72,8 +74,11 @@ bool NotInLevelOverride(const Place &at) {
 
 // ---- actions, one per row ----
 
+// Each definition and instance also pays for its index entry.
 void StartDefinition(NumberingPart *numbering, const Place &at) {
+    if (!ReserveRecordBytes(NumberIndex::BytesPerKey)) return;
     AbstractNumbering *definition = NewRecord<AbstractNumbering>();
+    if (!definition) return;
     AppendCounted(numbering->firstAbstractNum, numbering->lastAbstractNum, numbering->abstractNumCount, definition);
     FirstNumber(at.attrs, "w:abstractNumId", definition->abstractNumId);
 }
@@ -87,6 +92,7 @@ void StartLevel(NumberingPart *numbering, const Place &at) {
     AbstractNumbering *definition = LastDefinition(numbering);
     if (!definition) return;
     NumberingLevel *level = NewRecord<NumberingLevel>();
+    if (!level) return;
     AppendCounted(definition->firstLevel, definition->lastLevel, definition->levelCount, level);
     FirstNumber(at.attrs, "w:ilvl", level->ilvl);
 }
@@ -120,6 +126,7 @@ void LevelTabStop(NumberingPart *numbering, const Place &at) {
     Tabs *tabs = LevelTabs(numbering);
     if (!tabs) return;
     TabStop *tab = ReplaceRecord(tabs->tab, ReleaseTabStop);
+    if (!tab) return;
     EveryAttribute(at.attrs, "w:val", [&](const char *value) { ReplaceString(tab->val, value); });
     EveryAttribute(at.attrs, "w:pos", [&](const char *value) { ReplaceString(tab->pos, value); });
 }
@@ -129,6 +136,7 @@ void LevelIndent(NumberingPart *numbering, const Place &at) {
     ParagraphProperties *pPr = LevelProperties(numbering);
     if (!pPr) return;
     Indent *ind = ReplaceRecord(pPr->ind, FreeRecord);
+    if (!ind) return;
     const char *value = nullptr;
     switch (FirstOfTwo(at.attrs, "w:left", "w:start", &value)) {
         case 0: ind->left = ParseInt32(value); break;
@@ -138,7 +146,9 @@ void LevelIndent(NumberingPart *numbering, const Place &at) {
 }
 
 void StartInstance(NumberingPart *numbering, const Place &at) {
+    if (!ReserveRecordBytes(NumberIndex::BytesPerKey)) return;
     NumberingInstance *instance = NewRecord<NumberingInstance>();
+    if (!instance) return;
     AppendCounted(numbering->firstNum, numbering->lastNum, numbering->numCount, instance);
     FirstNumber(at.attrs, "w:numId", instance->numId);
 }
@@ -172,12 +182,33 @@ const Row Rows[] = {
     {"w:num", "w:abstractNumId", nullptr, InstanceDefinition},
 };
 
+// The first instance of each numId and the first definition of each
+// abstractNumId, as the walks of FindAbstractNumbering find them.
+struct NumberingIndex : PartIndex {
+    NumberIndex instances;
+    NumberIndex definitions;
+};
+
+void MakeIndex(NumberingPart *numbering) {
+    auto *index = new (std::nothrow) NumberingIndex();
+    if (!index || !index->instances.Reserve(static_cast<size_t>(numbering->numCount)) ||
+        !index->definitions.Reserve(static_cast<size_t>(numbering->abstractNumCount))) {
+        delete index;
+        return;
+    }
+    for (NumberingInstance *instance = numbering->firstNum; instance; instance = instance->next)
+        index->instances.Insert(instance->numId, instance);
+    for (AbstractNumbering *definition = numbering->firstAbstractNum; definition; definition = definition->next)
+        index->definitions.Insert(definition->abstractNumId, definition);
+    KeepIndex(numbering, index);
+}
+
 }  // namespace
 
 void NumberingStartElement(void *data, const char *name, const char **attrs) {
     auto *context = static_cast<PassContext *>(data);
     ElementFrame *frame = PushFrame(context, name, RootName);
-    if (NameIs(name, RootName)) return;
+    if (!frame || NameIs(name, RootName)) return;
     // An element without an enclosing frame (the root of a part whose root is
     // not "w:numbering") has no row to match.
     const ElementFrame *parent = frame->parent;
@@ -196,12 +227,22 @@ void NumberingEndElement(void *data, const char *name) { PopFrame(static_cast<Pa
 int32_t ReadNumbering(Word2Process *process, int32_t /*fileIndex*/, NumberingPart *numbering) {
     if (!numbering || !numbering->path) return ResultPartMissing;
     PassContext context{};
+    MemoryBudget budget{DefinitionsBudgetBytes, 0};
     context.targetRecord = numbering;
-    return StreamPart(process, numbering->path, &context, NumberingStartElement, NumberingEndElement, nullptr);
+    context.budget = &budget;
+    int32_t result =
+        StreamPart(process, numbering->path, &context, NumberingStartElement, NumberingEndElement, nullptr);
+    // Also over what a stopped part kept.
+    MakeIndex(numbering);
+    return result;
 }
 
 AbstractNumbering *FindAbstractNumbering(NumberingPart *numbering, int32_t numId) {
     if (!numbering) return nullptr;
+    if (const auto *index = static_cast<const NumberingIndex *>(IndexOf(numbering))) {
+        auto *instance = static_cast<NumberingInstance *>(index->instances.Find(numId));
+        return instance ? static_cast<AbstractNumbering *>(index->definitions.Find(instance->abstractNumId)) : nullptr;
+    }
     NumberingInstance *instance = numbering->firstNum;
     while (instance && instance->numId != numId) instance = instance->next;
     if (!instance) return nullptr;
@@ -212,6 +253,7 @@ AbstractNumbering *FindAbstractNumbering(NumberingPart *numbering, int32_t numId
 
 void ReleaseNumberingPart(NumberingPart *numbering) {
     if (!numbering) return;
+    DropIndex(numbering);
     std::free(numbering->path);
     for (AbstractNumbering *definition = numbering->firstAbstractNum; definition;) {
         AbstractNumbering *nextDefinition = definition->next;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "../attributes.h"
@@ -10,6 +11,7 @@
 #include "../records.h"
 #include "../word2_process.h"
 #include "../body/section.h"
+#include "lookup_index.h"
 #include "numbering.h"
 #include "styles.h"
 
@@ -19,9 +21,11 @@ namespace {
 
 bool TypeIs(const Relationship *r, const char *type) { return r->type && std::strcmp(r->type, type) == 0; }
 
-// Walks a Relationship element's attributes; every "Type", "Id" and "Target" is taken.
+// Walks a Relationship element's attributes; every "Type", "Id" and "Target"
+// is taken. Null when refused.
 Relationship *MakeRelationship(Attributes attrs, bool dropLeadingSlash) {
     Relationship *r = NewRecord<Relationship>();
+    if (!r) return nullptr;
     for (; attrs[0]; attrs += 2) {
         const char *value = attrs[1];
         if (NameIs(attrs[0], "Type")) {
@@ -65,6 +69,7 @@ Relationship *FirstOfType(DocumentPart *part, const char *type) {
 }
 
 void ReleaseDocumentRelationships(DocumentRelationships *rels) {
+    DropIndex(rels);
     std::free(rels->path);
     for (Relationship *r = rels->firstRelationship; r;) {
         Relationship *next = r->next;
@@ -87,13 +92,43 @@ void ReleaseDocumentPart(DocumentPart *part) {
     std::free(part);
 }
 
+// The first relationship of each Id, as the walk of FindRelationshipById finds it.
+struct RelationshipIndex : PartIndex {
+    StringIndex byId;
+};
+
+void MakeIndex(DocumentRelationships *rels) {
+    size_t ids = 0;
+    for (const Relationship *r = rels->firstRelationship; r; r = r->next) ids += r->id != nullptr;
+    auto *index = new (std::nothrow) RelationshipIndex();
+    if (!index || !index->byId.Reserve(ids)) {
+        delete index;
+        return;
+    }
+    for (Relationship *r = rels->firstRelationship; r; r = r->next)
+        if (r->id) index->byId.Insert(r->id, r);
+    KeepIndex(rels, index);
+}
+
 }  // namespace
 
 PackageHandle *MakePackageHandle(Word2Process *process) {
     PackageHandle *handle = NewRecord<PackageHandle>();
-    process->packageRelationships.push_back(handle);
-    handle->packageRelationships = NewRecord<PackageRelationships>();
-    handle->packageRelationships->path = CopyString("_rels/.rels");
+    PackageRelationships *list = handle ? NewRecord<PackageRelationships>() : nullptr;
+    char *path = list ? CopyString("_rels/.rels") : nullptr;
+    if (!path) {
+        std::free(list);
+        std::free(handle);
+        throw std::bad_alloc();
+    }
+    list->path = path;
+    handle->packageRelationships = list;
+    try {
+        process->packageRelationships.push_back(handle);
+    } catch (...) {
+        ReleasePackage(handle);
+        throw;
+    }
     return handle;
 }
 
@@ -102,12 +137,19 @@ void PackageRelsStartElement(void *data, const char *name, const char **attrs) {
     auto *context = static_cast<PassContext *>(data);
     auto *list = static_cast<PackageRelationships *>(context->targetRecord);
     Relationship *r = MakeRelationship(attrs, true);
+    if (!r) return;
     if (TypeIs(r, ZD_WORD2_REL_OFFICE_DOCUMENT) && r->target) {
+        // A part whose strings were refused is not kept (the part is stopping).
         DocumentPart *part = NewRecord<DocumentPart>();
-        part->path = CopyString(r->target);
-        part->folder = FolderOf(part->path);
-        r->payload = part;
-        list->payloadCount += 1;
+        if (part) part->path = CopyString(r->target);
+        if (part && part->path) part->folder = FolderOf(part->path);
+        if (part && part->path && (part->folder || !std::strchr(part->path, '/'))) {
+            r->payload = part;
+            list->payloadCount += 1;
+        } else if (part) {
+            std::free(part->path);
+            std::free(part);
+        }
     }
     AppendRelationship(list, r);
 }
@@ -122,26 +164,38 @@ void DocumentRelsStartElement(void *data, const char *name, const char **attrs) 
     auto *context = static_cast<PassContext *>(data);
     auto *part = static_cast<DocumentPart *>(context->targetRecord);
     DocumentRelationships *list = part->relationships;
+    // Each relationship also pays for its entry in the index of ids.
+    if (!ReserveRecordBytes(StringIndex::BytesPerKey)) return;
     Relationship *r = MakeRelationship(attrs, false);
+    if (!r) return;
+    // A part record whose path was refused is not kept (the part is stopping).
     if (TypeIs(r, ZD_WORD2_REL_STYLES) && r->target) {
         StylesPart *styles = NewRecord<StylesPart>();
-        styles->path = ResolveTarget(part, r->target);
-        r->payload = styles;
-        list->payloadCount += 1;
+        if (styles && (styles->path = ResolveTarget(part, r->target)) != nullptr) {
+            r->payload = styles;
+            list->payloadCount += 1;
+        } else {
+            std::free(styles);
+        }
     }
     if (TypeIs(r, ZD_WORD2_REL_NUMBERING) && r->target) {
         NumberingPart *numbering = NewRecord<NumberingPart>();
-        numbering->path = ResolveTarget(part, r->target);
-        r->payload = numbering;
-        list->payloadCount += 1;
+        if (numbering && (numbering->path = ResolveTarget(part, r->target)) != nullptr) {
+            r->payload = numbering;
+            list->payloadCount += 1;
+        } else {
+            std::free(numbering);
+        }
     }
     AppendRelationship(list, r);
 }
 
 int32_t ReadPackageRelationships(Word2Process *process, int32_t fileIndex) {
     PassContext context{};
+    MemoryBudget budget{DefinitionsBudgetBytes, 0};
     PackageRelationships *list = process->packageRelationships[static_cast<size_t>(fileIndex)]->packageRelationships;
     context.targetRecord = list;
+    context.budget = &budget;
     return StreamPart(process, list->path, &context, PackageRelsStartElement, nullptr, nullptr);
 }
 
@@ -155,11 +209,17 @@ int32_t ReadDocumentRelationships(Word2Process *process, int32_t /*fileIndex*/, 
     std::string path = hasFileName ? RelationshipsPartOf(part) : std::string();
     if (!hasFileName || !PartExists(process, path.c_str()))
         path = std::string(part->folder ? part->folder : "") + "_rels/document.xml.rels";
+    // Made outside the part's reading: a refusal here goes to the driver.
     part->relationships = NewRecord<DocumentRelationships>();
-    part->relationships->path = CopyString(path.c_str());
+    if (!part->relationships || !(part->relationships->path = CopyString(path.c_str()))) throw std::bad_alloc();
     PassContext context{};
+    MemoryBudget budget{DefinitionsBudgetBytes, 0};
     context.targetRecord = part;
-    return StreamPart(process, part->relationships->path, &context, DocumentRelsStartElement, nullptr, nullptr);
+    context.budget = &budget;
+    int32_t result =
+        StreamPart(process, part->relationships->path, &context, DocumentRelsStartElement, nullptr, nullptr);
+    MakeIndex(part->relationships);
+    return result;
 }
 
 DocumentPart *GetDocumentPart(PackageHandle *handle, Relationship **found) {
@@ -182,6 +242,8 @@ void *FindRelationshipByType(DocumentPart *part, const char *type, Relationship 
 
 Relationship *FindRelationshipById(DocumentPart *part, const char *id) {
     if (part == nullptr || part->relationships == nullptr || id == nullptr) return nullptr;
+    if (const auto *index = static_cast<const RelationshipIndex *>(IndexOf(part->relationships)))
+        return static_cast<Relationship *>(index->byId.Find(id));
     for (Relationship *r = part->relationships->firstRelationship; r; r = r->next)
         if (r->id && std::strcmp(r->id, id) == 0) return r;
     return nullptr;

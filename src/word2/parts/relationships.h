@@ -12,10 +12,11 @@ struct Word2Process;
 namespace word2 {
 
 // Makes a document's handle with its PackageRelationships ("_rels/.rels") and
-// appends it to the process's list.
+// appends it to the process's list; throws std::bad_alloc when refused.
 PackageHandle *MakePackageHandle(Word2Process *process);
 
 int32_t ReadPackageRelationships(Word2Process *process, int32_t fileIndex);
+// Throws std::bad_alloc when the list record itself is refused.
 int32_t ReadDocumentRelationships(Word2Process *process, int32_t fileIndex, DocumentPart *part);
 
 void PackageRelsStartElement(void *context, const char *name, const char **attrs);

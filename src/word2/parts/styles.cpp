@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "../attributes.h"
 #include "../body/paragraph.h"
@@ -11,6 +12,7 @@
 #include "../package/element_stack.h"
 #include "../package/package.h"
 #include "../records.h"
+#include "lookup_index.h"
 
 namespace word2 {
 
@@ -145,12 +147,16 @@ void ParagraphSpacing(StylesPart *styles, const Place &at) {
         Is(G(at), "w:pPrDefault") ? DefaultParagraphProperties(styles) : StyleParagraphProperties(styles);
     if (!pPr) return;
     Spacing *spacing = ReplaceRecord(pPr->spacing, ReleaseSpacing);
+    if (!spacing) return;
     EveryNumber(at.attrs, "w:before", spacing->before);
     EveryNumber(at.attrs, "w:after", spacing->after);
 }
 
+// Each style also pays for its entries in the two indexes.
 void StartStyle(StylesPart *styles, const Place &at) {
+    if (!ReserveRecordBytes(2 * StringIndex::BytesPerKey)) return;
     Style *style = NewRecord<Style>();
+    if (!style) return;
     AppendCounted(styles->firstStyle, styles->lastStyle, styles->styleCount, style);
     EveryCopy(at.attrs, "w:styleId", style->styleId);
     EveryCopy(at.attrs, "w:default", style->defaultFlag);
@@ -209,6 +215,7 @@ void ColorElement(StylesPart *styles, const Place &at) {
     RunProperties *rPr = StyleRunProperties(styles);
     if (!rPr) return;
     Color *color = ReplaceRecord(rPr->color, ReleaseColor);
+    if (!color) return;
     EveryCopy(at.attrs, "w:val", color->val);
     EveryCopy(at.attrs, "w:themeShade", color->themeShade);
     EveryCopy(at.attrs, "w:themeColor", color->themeColor);
@@ -288,12 +295,38 @@ const Row Rows[] = {
     {"w:tblCellMar", nullptr, GGIsStyle, CellMargin},
 };
 
+// The first style of each id and of each name, as the walks find them.
+struct StylesIndex : PartIndex {
+    StringIndex byId;
+    StringIndex byName;
+};
+
+void MakeIndex(StylesPart *styles) {
+    size_t ids = 0, names = 0;
+    for (const Style *style = styles->firstStyle; style; style = style->next) {
+        ids += style->styleId != nullptr;
+        names += style->name != nullptr;
+    }
+    auto *index = new (std::nothrow) StylesIndex();
+    if (!index || !index->byId.Reserve(ids) || !index->byName.Reserve(names)) {
+        delete index;
+        return;
+    }
+    for (Style *style = styles->firstStyle; style; style = style->next) {
+        if (style->styleId) index->byId.Insert(style->styleId, style);
+        if (style->name) index->byName.Insert(style->name, style);
+    }
+    KeepIndex(styles, index);
+}
+
+const StylesIndex *IndexOfStyles(const StylesPart *styles) { return static_cast<const StylesIndex *>(IndexOf(styles)); }
+
 }  // namespace
 
 void StylesStartElement(void *data, const char *name, const char **attrs) {
     auto *context = static_cast<PassContext *>(data);
     ElementFrame *frame = PushFrame(context, name, RootName);
-    if (NameIs(name, RootName)) return;
+    if (!frame || NameIs(name, RootName)) return;
     // An element without an enclosing frame (the root of a part whose root is
     // not "w:styles") has no row to match.
     const ElementFrame *parent = frame->parent;
@@ -312,12 +345,18 @@ void StylesEndElement(void *data, const char *name) { PopFrame(static_cast<PassC
 int32_t ReadStyles(Word2Process *process, int32_t /*fileIndex*/, StylesPart *styles) {
     if (!styles || !styles->path) return ResultPartMissing;
     PassContext context{};
+    MemoryBudget budget{DefinitionsBudgetBytes, 0};
     context.targetRecord = styles;
-    return StreamPart(process, styles->path, &context, StylesStartElement, StylesEndElement, nullptr);
+    context.budget = &budget;
+    int32_t result = StreamPart(process, styles->path, &context, StylesStartElement, StylesEndElement, nullptr);
+    // Also over what a stopped part kept.
+    MakeIndex(styles);
+    return result;
 }
 
 Style *FindStyleByName(StylesPart *styles, const char *name) {
     if (!styles || !name) return nullptr;
+    if (const StylesIndex *index = IndexOfStyles(styles)) return static_cast<Style *>(index->byName.Find(name));
     for (Style *style = styles->firstStyle; style; style = style->next)
         if (Is(style->name, name)) return style;
     return nullptr;
@@ -325,6 +364,7 @@ Style *FindStyleByName(StylesPart *styles, const char *name) {
 
 Style *FindStyleById(StylesPart *styles, const char *styleId) {
     if (!styles || !styleId) return nullptr;
+    if (const StylesIndex *index = IndexOfStyles(styles)) return static_cast<Style *>(index->byId.Find(styleId));
     for (Style *style = styles->firstStyle; style; style = style->next)
         if (Is(style->styleId, styleId)) return style;
     return nullptr;
@@ -332,6 +372,7 @@ Style *FindStyleById(StylesPart *styles, const char *styleId) {
 
 void ReleaseStylesPart(StylesPart *styles) {
     if (!styles) return;
+    DropIndex(styles);
     std::free(styles->path);
     ReleaseDocDefaults(styles->docDefaults);
     std::free(styles->reserved);
