@@ -52,8 +52,9 @@
  * three required parts, and a styles or numbering part keeps what was read and
  * the document goes on. Memory refused outside a part's reading ends the
  * document with result 2 and "out of memory ->" and the document's path.
- * Documents that word processors write stay far below the budgets: a table of
- * 10,000 rows of 10 cells takes about a third of a block's budget.
+ * Documents that word processors write stay below the budgets: a table of
+ * 10,000 rows of 10 cells, each cell with a paragraph of two runs, takes about
+ * half of a block's; the blocks of ordinary documents take a few kilobytes.
  * CreateWord2Service returns NULL when it cannot get its memory.
  */
 #ifndef ZD_WORD2_H

@@ -8,13 +8,14 @@ namespace word2 {
 namespace {
 
 thread_local AllocationScope *currentScope = nullptr;
-thread_local AllocationTotals totals = {0, 0, 0};
+thread_local AllocationTotals totals = {0, 0, 0, 0};
 
 MemoryBudget *RecordBudget() { return currentScope ? currentScope->records : nullptr; }
 MemoryBudget *ReaderBudget() { return currentScope ? currentScope->reader : nullptr; }
 
-void *Refused() {
-    totals.refusals += 1;
+// A refusal by a budget, or by the system; either stops the part.
+void *Refused(bool byBudget) {
+    (byBudget ? totals.budgetRefusals : totals.systemRefusals) += 1;
     RequestStop();
     return nullptr;
 }
@@ -54,11 +55,11 @@ void RequestStop() {
 void *AllocateRecordBytes(size_t size, bool zeroed) {
     MemoryBudget *budget = RecordBudget();
     size_t charge = ChargeFor(size);
-    if (!Charge(budget, charge)) return Refused();
+    if (!Charge(budget, charge)) return Refused(true);
     void *block = zeroed ? std::calloc(1, size) : std::malloc(size);
     if (!block) {
         Refund(budget, charge);
-        return Refused();
+        return Refused(false);
     }
     totals.recordBytes += charge;
     return block;
@@ -68,11 +69,11 @@ void *GrowRecordBytes(void *block, size_t oldSize, size_t newSize) {
     MemoryBudget *budget = RecordBudget();
     size_t charge = ChargeFor(newSize) - (block ? ChargeFor(oldSize) : 0);
     if (newSize <= oldSize && block) charge = 0;
-    if (!Charge(budget, charge)) return Refused();
+    if (!Charge(budget, charge)) return Refused(true);
     void *grown = std::realloc(block, newSize);
     if (!grown) {
         Refund(budget, charge);
-        return Refused();
+        return Refused(false);
     }
     totals.recordBytes += charge;
     return grown;
@@ -80,7 +81,7 @@ void *GrowRecordBytes(void *block, size_t oldSize, size_t newSize) {
 
 bool ReserveRecordBytes(size_t bytes) {
     if (!Charge(RecordBudget(), bytes)) {
-        Refused();
+        Refused(true);
         return false;
     }
     totals.recordBytes += bytes;
@@ -89,10 +90,15 @@ bool ReserveRecordBytes(size_t bytes) {
 
 void *ReaderMalloc(size_t size) {
     MemoryBudget *budget = ReaderBudget();
-    if (size > SIZE_MAX - ReaderHeader || !Charge(budget, size + ReaderHeader)) return nullptr;
+    // The reader reports its own refusals, as running out of memory.
+    if (size > SIZE_MAX - ReaderHeader || !Charge(budget, size + ReaderHeader)) {
+        totals.budgetRefusals += 1;
+        return nullptr;
+    }
     auto *base = static_cast<unsigned char *>(std::malloc(size + ReaderHeader));
     if (!base) {
         Refund(budget, size + ReaderHeader);
+        totals.systemRefusals += 1;
         return nullptr;
     }
     std::memcpy(base, &size, sizeof size);
@@ -106,11 +112,14 @@ void *ReaderRealloc(void *block, size_t size) {
     auto *base = static_cast<unsigned char *>(block) - ReaderHeader;
     size_t old;
     std::memcpy(&old, base, sizeof old);
-    if (size > SIZE_MAX - ReaderHeader) return nullptr;
-    if (size > old && !Charge(budget, size - old)) return nullptr;
+    if (size > SIZE_MAX - ReaderHeader || (size > old && !Charge(budget, size - old))) {
+        totals.budgetRefusals += 1;
+        return nullptr;
+    }
     auto *grown = static_cast<unsigned char *>(std::realloc(base, size + ReaderHeader));
     if (!grown) {
         if (size > old) Refund(budget, size - old);
+        totals.systemRefusals += 1;
         return nullptr;
     }
     if (size < old) Refund(budget, old - size);
@@ -131,11 +140,11 @@ void ReaderFree(void *block) {
 void *AllocateFrameBytes(size_t size) {
     MemoryBudget *budget = ReaderBudget();
     size_t charge = ChargeFor(size);
-    if (!Charge(budget, charge)) return Refused();
+    if (!Charge(budget, charge)) return Refused(true);
     void *block = std::malloc(size);
     if (!block) {
         Refund(budget, charge);
-        return Refused();
+        return Refused(false);
     }
     NoteReaderUse(budget);
     return block;

@@ -74,11 +74,13 @@ void *AllocateFrameBytes(size_t size);
 void FreeFrameBytes(void *block, size_t size);
 
 // What this thread's allocations have been charged so far, for tests and
-// measurements: record bytes in total, the reader's highest use, refusals.
+// measurements: record bytes in total, the reader's highest use, and the
+// allocations refused by a budget and by the system.
 struct AllocationTotals {
     uint64_t recordBytes;
     size_t readerPeak;
-    uint64_t refusals;
+    uint64_t budgetRefusals;
+    uint64_t systemRefusals;
 };
 AllocationTotals &ThreadAllocationTotals();
 
