@@ -284,3 +284,140 @@ TEST(AddressSpace, EveryBudgetSpentStaysUnderTheCap) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the indexed lookups keep the walks' first matches ----
+
+// The answers of a walk through the list, as the lookups gave them before
+// they were indexed.
+const Style *WalkStyles(const StylesPart *styles, const char *key, bool byName) {
+    for (const Style *style = styles->firstStyle; style; style = style->next) {
+        const char *value = byName ? style->name : style->styleId;
+        if (value && std::strcmp(value, key) == 0) return style;
+    }
+    return nullptr;
+}
+
+const Relationship *WalkRelationships(const DocumentPart *part, const char *id) {
+    for (const Relationship *r = part->relationships->firstRelationship; r; r = r->next)
+        if (r->id && std::strcmp(r->id, id) == 0) return r;
+    return nullptr;
+}
+
+const AbstractNumbering *WalkNumbering(const NumberingPart *numbering, int32_t numId) {
+    const NumberingInstance *instance = numbering->firstNum;
+    while (instance && instance->numId != numId) instance = instance->next;
+    if (!instance) return nullptr;
+    for (const AbstractNumbering *d = numbering->firstAbstractNum; d; d = d->next)
+        if (d->abstractNumId == instance->abstractNumId) return d;
+    return nullptr;
+}
+
+TEST(Lookups, FirstMatchesAreKept) {
+    Docx docx = Body("<w:p/>");
+    // Duplicate ids and names, a style without an id and one without a name,
+    // empty strings, keys that differ in case only, a name given twice (the
+    // last one read is the style's), and many more keys than the table's
+    // smallest size, repeating.
+    std::string styles = "<w:style w:styleId=\"A\"><w:name w:val=\"Alpha\"/></w:style>"
+                         "<w:style w:styleId=\"A\"><w:name w:val=\"Beta\"/></w:style>"
+                         "<w:style><w:name w:val=\"Alpha\"/></w:style>"
+                         "<w:style w:styleId=\"B\"/>"
+                         "<w:style w:styleId=\"\"><w:name w:val=\"\"/></w:style>"
+                         "<w:style w:styleId=\"a\"><w:name w:val=\"alpha\"/></w:style>"
+                         "<w:style w:styleId=\"C\"><w:name w:val=\"X\"/><w:name w:val=\"Y\"/></w:style>";
+    for (int i = 0; i < 3000; ++i)
+        styles += "<w:style w:styleId=\"s" + std::to_string(i % 1000) + "\"><w:name w:val=\"n" +
+                  std::to_string(i % 700) + "\"/></w:style>";
+    docx.styles = StylesXml(styles);
+    // Instances repeating a numId, definitions repeating an abstractNumId, an
+    // instance naming no definition, one naming none at all (0).
+    std::string numbering = "<w:abstractNum w:abstractNumId=\"3\"/><w:abstractNum w:abstractNumId=\"3\"/>"
+                            "<w:abstractNum w:abstractNumId=\"0\"/><w:abstractNum w:abstractNumId=\"-5\"/>";
+    numbering += "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"3\"/></w:num>"
+                 "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
+                 "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"99\"/></w:num>"
+                 "<w:num w:numId=\"4\"/><w:num w:numId=\"-1\"><w:abstractNumId w:val=\"-5\"/></w:num>";
+    for (int i = 0; i < 2000; ++i)
+        numbering += "<w:abstractNum w:abstractNumId=\"" + std::to_string(100 + i % 600) + "\"/><w:num w:numId=\"" +
+                     std::to_string(10 + i % 900) + "\"><w:abstractNumId w:val=\"" + std::to_string(100 + i % 800) +
+                     "\"/></w:num>";
+    docx.numbering = NumberingXml(numbering);
+    // Ids repeated and differing in case, a relationship without an Id.
+    docx.documentRels = fixtures::Rel("rId7", "hyperlink", "http://first", true) +
+                        fixtures::Rel("rId7", "hyperlink", "http://second", true) +
+                        fixtures::Rel("RID7", "hyperlink", "http://upper", true) +
+                        "<Relationship Type=\"t\" Target=\"no-id\"/>";
+    for (int i = 0; i < 3000; ++i)
+        docx.documentRels += fixtures::Rel("h" + std::to_string(i % 1100), "hyperlink", "t" + std::to_string(i), true);
+
+    ConvertedPackage converted(docx.Entries(), "doc.docx");
+    ASSERT_EQ(converted.result(), ResultOk) << converted.errors();
+    Word2Service *s = converted.service();
+    const DocumentView &view = converted.host().endView;
+    StylesPart *stylesPart = view.stylesPart;
+    NumberingPart *numberingPart = view.numberingPart;
+    DocumentPart *part = view.documentPart;
+    ASSERT_TRUE(stylesPart && numberingPart && part);
+
+    const Style *first = stylesPart->firstStyle;
+    EXPECT_EQ(s->FindStyleById(stylesPart, "A"), first);
+    EXPECT_EQ(s->FindStyleByName(stylesPart, "Alpha"), first);
+    EXPECT_EQ(s->FindStyleByName(stylesPart, "Beta"), first->next);
+    EXPECT_STREQ(s->FindStyleById(stylesPart, "a")->name, "alpha");
+    EXPECT_EQ(s->FindStyleByName(stylesPart, "X"), nullptr);
+    EXPECT_STREQ(s->FindStyleByName(stylesPart, "Y")->styleId, "C");
+    EXPECT_EQ(s->FindStyleById(stylesPart, nullptr), nullptr);
+    EXPECT_EQ(s->FindStyleByName(stylesPart, nullptr), nullptr);
+    EXPECT_EQ(s->FindStyleById(stylesPart, "missing"), nullptr);
+    std::vector<std::string> keys = {"", "A", "a", "B", "C", "Alpha", "alpha", "Beta", "X", "Y", "s999", "s1000"};
+    for (int i = 0; i < 1100; ++i) keys.push_back("s" + std::to_string(i)), keys.push_back("n" + std::to_string(i));
+    for (const std::string &key : keys) {
+        EXPECT_EQ(s->FindStyleById(stylesPart, key.c_str()), WalkStyles(stylesPart, key.c_str(), false)) << key;
+        EXPECT_EQ(s->FindStyleByName(stylesPart, key.c_str()), WalkStyles(stylesPart, key.c_str(), true)) << key;
+    }
+
+    EXPECT_EQ(s->FindAbstractNumbering(numberingPart, 1), numberingPart->firstAbstractNum);
+    EXPECT_EQ(s->FindAbstractNumbering(numberingPart, 2), nullptr);
+    EXPECT_EQ(s->FindAbstractNumbering(numberingPart, 4)->abstractNumId, 0);
+    EXPECT_EQ(s->FindAbstractNumbering(numberingPart, -1)->abstractNumId, -5);
+    for (int32_t numId = -2; numId < 1000; ++numId)
+        EXPECT_EQ(s->FindAbstractNumbering(numberingPart, numId), WalkNumbering(numberingPart, numId)) << numId;
+
+    EXPECT_STREQ(s->FindRelationshipById(part, "rId7")->target, "http://first");
+    EXPECT_STREQ(s->FindRelationshipById(part, "RID7")->target, "http://upper");
+    EXPECT_EQ(s->FindRelationshipById(part, nullptr), nullptr);
+    EXPECT_EQ(s->FindRelationshipById(part, "rid7"), nullptr);
+    for (int i = 0; i < 1200; ++i) {
+        std::string id = "h" + std::to_string(i);
+        EXPECT_EQ(s->FindRelationshipById(part, id.c_str()), WalkRelationships(part, id.c_str())) << id;
+    }
+}
+
+// Records the host made itself have no index: they are still searched.
+TEST(Lookups, RecordsWithoutAnIndexAreWalked) {
+    Word2Service *s = CreateWord2Service();
+    char first[] = "Normal", second[] = "Normal";
+    Style b{}, a{};
+    a.styleId = first;
+    a.next = &b;
+    b.styleId = second;
+    StylesPart styles{};
+    styles.firstStyle = &a;
+    styles.lastStyle = &b;
+    styles.styleCount = 2;
+    EXPECT_EQ(s->FindStyleById(&styles, "Normal"), &a);
+    NumberingInstance instance{};
+    instance.numId = 5;
+    instance.abstractNumId = 2;
+    AbstractNumbering definition{};
+    definition.abstractNumId = 2;
+    NumberingPart numbering{};
+    numbering.firstNum = &instance;
+    numbering.firstAbstractNum = &definition;
+    EXPECT_EQ(s->FindAbstractNumbering(&numbering, 5), &definition);
+    FreeWord2Service(s);
+}
+
+}  // namespace
