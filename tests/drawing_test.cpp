@@ -372,24 +372,21 @@ TEST(Drawings, DisplacedRecordsClearTheShortcuts) {
     EXPECT_TRUE(s.extentIsTreeRecord);
 }
 
-// Frames too deep to keep a path, and paths that merely begin like a placement.
-TEST(Drawings, ForeignFramesAreNotHandled) {
-    word2::PassContext context{};
-    const char *noAttributes[] = {nullptr};
-    word2::ElementFrame frame{};
-    frame.depth = 200;
-    EXPECT_FALSE(word2::InlineStartElement(&context, noAttributes, &frame));
-    EXPECT_FALSE(word2::AnchorStartElement(&context, noAttributes, &frame));
-
-    for (const char *path : {"w:document|w:body|w:p|w:r|w:drawing|wp:inlineX",
-                             "w:document|w:body|w:p|w:r|w:drawing|wp:inline|wp:extent|a:ext",
-                             "w:document|w:body|w:p|w:r|w:drawing", "w:document|w:body|w:p|w:r|w:drawing|wp:anchor2"}) {
-        std::string copy = path;
-        frame.path = &copy[0];
-        frame.pathLength = copy.size();
-        EXPECT_FALSE(word2::InlineStartElement(&context, noAttributes, &frame)) << path;
-        EXPECT_FALSE(word2::AnchorStartElement(&context, noAttributes, &frame)) << path;
-    }
+// Names that merely begin like a placement's, and an element below the extent
+// named like a picture's child: none of them is one of the drawing's rows.
+TEST(Drawings, ForeignElementsAreNotRead) {
+    DrawingSeen s = ConvertOne(ParagraphXml(DrawingXml(
+        "<wp:inlineX><wp:extent cx=\"1\" cy=\"1\"/></wp:inlineX><wp:anchor2/>" +
+        Placement("wp:inline", "", "<wp:extent cx=\"5\" cy=\"6\"><a:graphic/><wp:docPr id=\"9\"/></wp:extent>"))));
+    ASSERT_TRUE(s.present);
+    EXPECT_FALSE(s.anchorPlacement.present);
+    ASSERT_TRUE(s.inlinePlacement.present);
+    EXPECT_TRUE(s.inlinePlacement.extent);
+    EXPECT_EQ(s.inlinePlacement.cx, 5.0f);
+    EXPECT_FALSE(s.inlinePlacement.graphic);
+    EXPECT_EQ(s.inlinePlacement.docPrId, Null);
+    // The Drawing, the placement and its extent.
+    EXPECT_EQ(s.blockAllocations, ParagraphAndRun + 3);
 }
 
 // The operation table's entry follows the inline chain and returns the Blip's own string.

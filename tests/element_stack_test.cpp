@@ -1,6 +1,6 @@
 // The element stack that the section, body, numbering and styles passes keep:
-// depths, parents and paths, the path length cap that keeps memory linear in
-// the nesting depth, and the release of frames left open by a stopped pass.
+// depths, parents, names and scopes, the reuse of popped frames, and the
+// release of frames left open by a stopped pass.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,7 +20,6 @@ namespace {
 
 using fixtures::Str;
 using word2::ElementFrame;
-using word2::MaxComparedPath;
 using word2::PassContext;
 
 TEST(JoinPath, AllocatesTheThreeStringsJoined) {
@@ -47,61 +46,49 @@ void ExpectStackWhole(const PassContext &context) {
     EXPECT_EQ(expected, 0);
 }
 
-TEST(PushFrameWithPath, BuildsPathsFromTheRootDown) {
+TEST(PushFrame, KeepsNamesAndParents) {
     PassContext context{};
     ElementFrame *root = word2::PushFrame(&context, "w:document");
-    EXPECT_EQ(root->depth, 1);
-    EXPECT_STREQ(root->path, "w:document");
-    EXPECT_EQ(root->parent, nullptr);
     ElementFrame *body = word2::PushFrame(&context, "w:body");
-    ElementFrame *p = word2::PushFrame(&context, "w:p");
+    ElementFrame *p = word2::PushFrame(&context, "ns0:p");
+    EXPECT_EQ(root->parent, nullptr);
+    EXPECT_EQ(root->depth, 1);
     EXPECT_EQ(p->depth, 3);
-    EXPECT_STREQ(p->name, "w:p");
-    EXPECT_STREQ(p->path, "w:document|w:body|w:p");
+    EXPECT_STREQ(p->name, "ns0:p");  // as written, prefix included
     EXPECT_EQ(p->parent, body);
     EXPECT_EQ(context.topFrame, p);
     EXPECT_EQ(context.depth, 3);
+    // No row yet: the row table sets the row and the children's context.
+    EXPECT_EQ(p->row, nullptr);
+    EXPECT_EQ(p->context, 0);
     ExpectStackWhole(context);
-
-    word2::PopFrame(&context, "w:p");
+    word2::PopFrame(&context, "ns0:p");
     EXPECT_EQ(context.topFrame, body);
     EXPECT_EQ(context.depth, 2);
-    // Another prefix for the same namespace stays in the path as written.
-    ElementFrame *other = word2::PushFrame(&context, "ns0:tbl");
-    EXPECT_STREQ(other->path, "w:document|w:body|ns0:tbl");
-    word2::PopFrame(&context, "ns0:tbl");
-    word2::PopFrame(&context, "w:body");
-    word2::PopFrame(&context, "w:document");
-    EXPECT_EQ(context.depth, 0);
-    EXPECT_EQ(context.topFrame, nullptr);
-    word2::ReleaseFrames(&context);  // the frames kept for reuse
-}
-
-TEST(PushFrameWithoutPath, KeepsNamesAndParentsOnly) {
-    PassContext context{};
-    ElementFrame *root = word2::PushFrame(&context, "w:styles", "w:styles");
-    ElementFrame *style = word2::PushFrame(&context, "w:style", "w:styles");
-    ElementFrame *pPr = word2::PushFrame(&context, "w:pPr", "w:styles");
-    EXPECT_EQ(root->parent, nullptr);
-    EXPECT_EQ(style->parent, root);
-    EXPECT_EQ(pPr->parent, style);
-    EXPECT_EQ(pPr->depth, 3);
-    EXPECT_STREQ(pPr->name, "w:pPr");
-    for (const ElementFrame *f = pPr; f; f = f->parent) EXPECT_EQ(f->path, nullptr);
-    ExpectStackWhole(context);
     word2::ReleaseFrames(&context);
     EXPECT_EQ(context.depth, 0);
     EXPECT_EQ(context.topFrame, nullptr);
 }
 
-TEST(PushFrameWithoutPath, TheRootNameBelowTheRootStillHangsFromTheTop) {
+TEST(PushFrame, AScopeIsInheritedFromTheParent) {
+    PassContext context{};
+    static const int scope = 1;
+    word2::PushFrame(&context, "a")->scope = &scope;
+    ElementFrame *child = word2::PushFrame(&context, "b");
+    ElementFrame *grandchild = word2::PushFrame(&context, "c");
+    EXPECT_EQ(child->scope, &scope);
+    EXPECT_EQ(grandchild->scope, &scope);
+    word2::ReleaseFrames(&context);
+}
+
+TEST(PushFrame, TheRootNameBelowTheRootStillHangsFromTheTop) {
     // A part that repeats its root name inside, or begins with another element:
     // the parent is always the frame on top before the push, so the stack
     // stays whole and every pop finds its frame.
     PassContext context{};
-    ElementFrame *first = word2::PushFrame(&context, "w:document", "w:numbering");
-    ElementFrame *root = word2::PushFrame(&context, "w:numbering", "w:numbering");
-    ElementFrame *again = word2::PushFrame(&context, "w:numbering", "w:numbering");
+    ElementFrame *first = word2::PushFrame(&context, "w:document");
+    ElementFrame *root = word2::PushFrame(&context, "w:numbering");
+    ElementFrame *again = word2::PushFrame(&context, "w:numbering");
     EXPECT_EQ(first->parent, nullptr);
     EXPECT_EQ(root->parent, first);
     EXPECT_EQ(again->parent, root);
@@ -117,68 +104,12 @@ TEST(PushFrameWithoutPath, TheRootNameBelowTheRootStillHangsFromTheTop) {
     word2::ReleaseFrames(&context);  // the frames kept for reuse
 }
 
-TEST(PushFrameWithPath, PathsLongerThanTheCapAreNotKept) {
-    // A root of n bytes and children of one byte: the path of depth d is
-    // n + 2 * (d - 1) bytes long.
-    PassContext context{};
-    std::string rootName(MaxComparedPath - 4, 'r');
-    word2::PushFrame(&context, rootName.c_str());            // 251 bytes
-    ElementFrame *fits = word2::PushFrame(&context, "a");    // 253
-    ElementFrame *full = word2::PushFrame(&context, "b");    // 255: exactly the cap
-    ElementFrame *over = word2::PushFrame(&context, "c");    // 257
-    ElementFrame *below = word2::PushFrame(&context, "d");   // below a frame without path
-    ASSERT_NE(fits->path, nullptr);
-    ASSERT_NE(full->path, nullptr);
-    EXPECT_EQ(std::strlen(full->path), MaxComparedPath);
-    EXPECT_EQ(Str(full->path), rootName + "|a|b");
-    EXPECT_EQ(over->path, nullptr);
-    EXPECT_EQ(below->path, nullptr);
-    EXPECT_STREQ(below->name, "d");
-    EXPECT_EQ(below->parent, over);
-    EXPECT_EQ(below->depth, 5);
-    // Popping back below the cap gives paths to new children again.
-    word2::PopFrame(&context, "d");
-    word2::PopFrame(&context, "c");
-    EXPECT_EQ(word2::PushFrame(&context, "e")->path, nullptr);  // under "b": 257 bytes
-    word2::PopFrame(&context, "e");
-    word2::PopFrame(&context, "b");
-    ElementFrame *sibling = word2::PushFrame(&context, "e");  // under "a": 255 bytes
-    EXPECT_EQ(Str(sibling->path), rootName + "|a|e");
-    word2::ReleaseFrames(&context);
-    EXPECT_EQ(context.topFrame, nullptr);
-    EXPECT_EQ(context.depth, 0);
-}
-
-TEST(PushFrameWithPath, ARootNameLongerThanTheCapKeepsNoPath) {
-    PassContext context{};
-    std::string exact(MaxComparedPath, 'x');
-    ElementFrame *root = word2::PushFrame(&context, exact.c_str());
-    EXPECT_EQ(Str(root->path), exact);
-    word2::PopFrame(&context, exact.c_str());
-    std::string longer(MaxComparedPath + 1, 'x');
-    root = word2::PushFrame(&context, longer.c_str());
-    EXPECT_EQ(root->path, nullptr);
-    EXPECT_EQ(Str(root->name), longer);
-    ElementFrame *child = word2::PushFrame(&context, "w:p");
-    EXPECT_EQ(child->path, nullptr);
-    word2::ReleaseFrames(&context);
-}
-
-TEST(PushFrameWithPath, DeepNestingCostsMemoryLinearInTheDepth) {
+TEST(PushFrame, DeepNestingCostsMemoryLinearInTheDepth) {
     const int32_t levels = 200000;
     PassContext context{};
     word2::PushFrame(&context, "w:document");
     for (int32_t i = 1; i < levels; ++i) word2::PushFrame(&context, "w:sdt");
     EXPECT_EQ(context.depth, levels);
-    size_t pathBytes = 0, framesWithPath = 0;
-    for (const ElementFrame *f = context.topFrame; f; f = f->parent) {
-        if (f->path == nullptr) continue;
-        ++framesWithPath;
-        pathBytes += std::strlen(f->path);
-    }
-    // "w:document" is 10 bytes and each level adds 6: 41 frames fit under 255.
-    EXPECT_EQ(framesWithPath, 41u);
-    EXPECT_LE(pathBytes, framesWithPath * MaxComparedPath);
     ExpectStackWhole(context);
     for (int32_t i = 0; i < levels; ++i) word2::PopFrame(&context, "w:sdt");
     EXPECT_EQ(context.depth, 0);
@@ -186,10 +117,9 @@ TEST(PushFrameWithPath, DeepNestingCostsMemoryLinearInTheDepth) {
     word2::ReleaseFrames(&context);  // the frames kept for reuse
 }
 
-// A popped frame serves the next start when it has room for its name and
-// path; the frames kept for reuse go with ReleaseFrames (the sanitizer build
+// A popped frame serves the next start when it has room for its name; the frames kept for reuse go with ReleaseFrames (the sanitizer build
 // shows a leak otherwise).
-TEST(PushFrameWithPath, PoppedFramesAreReusedWithTheirOwnText) {
+TEST(PushFrame, PoppedFramesAreReusedWithTheirOwnText) {
     PassContext context{};
     word2::PushFrame(&context, "w:document");
     ElementFrame *first = word2::PushFrame(&context, "w:body");
@@ -197,14 +127,12 @@ TEST(PushFrameWithPath, PoppedFramesAreReusedWithTheirOwnText) {
     ElementFrame *again = word2::PushFrame(&context, "w:background");
     EXPECT_EQ(again, first);
     EXPECT_STREQ(again->name, "w:background");
-    EXPECT_STREQ(again->path, "w:document|w:background");
     EXPECT_EQ(again->depth, 2);
     word2::PopFrame(&context, "w:background");
     // A name longer than the spare's room takes a frame of its own.
     std::string longName(400, 'n');
     ElementFrame *large = word2::PushFrame(&context, longName.c_str());
     EXPECT_EQ(Str(large->name), longName);
-    EXPECT_EQ(large->path, nullptr);
     ExpectStackWhole(context);
     word2::ReleaseFrames(&context);
     EXPECT_EQ(context.spareFrames, nullptr);
@@ -223,19 +151,17 @@ TEST(ReleaseFrames, EmptiesAStackLeftOpen) {
 }
 
 // The stack driven by the XML reader itself, as the passes drive it: each
-// start and end event is written down with the depth and path it saw.
+// start and end event is written down with the depth and parent it saw.
 struct Trace {
     PassContext context{};
-    bool withPaths = true;
     std::vector<std::string> events;
 };
 
 void TraceStart(void *data, const char *name, const char ** /*attrs*/) {
     Trace *trace = static_cast<Trace *>(data);
-    ElementFrame *f = trace->withPaths ? word2::PushFrame(&trace->context, name)
-                                       : word2::PushFrame(&trace->context, name, "w:styles");
+    ElementFrame *f = word2::PushFrame(&trace->context, name);
     std::string parent = f->parent ? f->parent->name : "-";
-    trace->events.push_back("+" + std::to_string(f->depth) + " " + (f->path ? f->path : parent + ">" + name));
+    trace->events.push_back("+" + std::to_string(f->depth) + " " + parent + ">" + name);
 }
 
 void TraceEnd(void *data, const char *name) {
@@ -244,9 +170,8 @@ void TraceEnd(void *data, const char *name) {
     word2::PopFrame(&trace->context, name);
 }
 
-std::vector<std::string> Walk(const std::string &xml, bool withPaths) {
+std::vector<std::string> Walk(const std::string &xml) {
     Trace trace;
-    trace.withPaths = withPaths;
     XML_Parser parser = XML_ParserCreate(nullptr);
     XML_SetUserData(parser, &trace);
     XML_SetElementHandler(parser, TraceStart, TraceEnd);
@@ -261,30 +186,10 @@ std::vector<std::string> Walk(const std::string &xml, bool withPaths) {
 
 TEST(ElementStack, FollowsTheXmlReadersEvents) {
     std::vector<std::string> events =
-        Walk("<w:document><w:body><w:p><w:r><w:b/><w:t>x</w:t></w:r></w:p></w:body></w:document>", true);
-    std::vector<std::string> expected = {
-        "+1 w:document",
-        "+2 w:document|w:body",
-        "+3 w:document|w:body|w:p",
-        "+4 w:document|w:body|w:p|w:r",
-        // A self-closing element is pushed and popped at once.
-        "+5 w:document|w:body|w:p|w:r|w:b",
-        "-5 w:b",
-        "+5 w:document|w:body|w:p|w:r|w:t",
-        "-5 w:t",
-        "-4 w:r",
-        "-3 w:p",
-        "-2 w:body",
-        "-1 w:document",
-    };
-    EXPECT_EQ(events, expected);
-}
-
-TEST(ElementStack, NameOnlyFramesGiveTheParentOfEveryElement) {
-    std::vector<std::string> events =
-        Walk("<w:styles><w:docDefaults/><w:style><w:name/><w:rPr><w:b/></w:rPr></w:style></w:styles>", false);
+        Walk("<w:styles><w:docDefaults/><w:style><w:name/><w:rPr><w:b/></w:rPr></w:style></w:styles>");
     std::vector<std::string> expected = {
         "+1 ->w:styles",
+        // A self-closing element is pushed and popped at once.
         "+2 w:styles>w:docDefaults",
         "-2 w:docDefaults",
         "+2 w:styles>w:style",
@@ -300,9 +205,9 @@ TEST(ElementStack, NameOnlyFramesGiveTheParentOfEveryElement) {
     EXPECT_EQ(events, expected);
 }
 
-// The body pass over a paragraph nested 200,000 elements deep: the frames
-// beyond the cap keep no path, so the pass finishes in linear memory (the
-// sanitizer build would report a leak of any frame left behind).
+// The body pass over a paragraph nested deeply: the elements below the first
+// that matches no row are not looked up, and the pass finishes in linear
+// memory (the sanitizer build would report a leak of any frame left behind).
 // A paragraph holding `levels` nested content controls around a text, between two plain paragraphs.
 static void WriteNested(const std::string &path, int levels) {
     std::string inner;
@@ -328,7 +233,7 @@ TEST(ElementStack, TheBodyPassReadsDeepNestingUpToTheBound) {
     };
     fixtures::Conversion conversion({dir / "deep.docx"}, dir.path(), host);
     EXPECT_EQ(conversion.result(), ResultOk);
-    // The text deep inside matches no path and is not taken.
+    // The text deep inside matches no row and is not taken.
     EXPECT_EQ(texts, (std::vector<std::string>{"a", "", "b"}));
 }
 

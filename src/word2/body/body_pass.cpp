@@ -1,12 +1,10 @@
-// The body pass: one Block per child of the body, built from the path table of
-// paragraphs and tables, handed to the host when its element ends.
+// The body pass: one Block per child of the body, built from the rows of
+// paragraphs, tables and drawings, handed to the host when its element ends.
 #include "body_pass.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "../package/element_stack.h"
@@ -24,43 +22,34 @@ namespace word2 {
 
 namespace {
 
-constexpr char BodyPrefix[] = "w:document|w:body|";
-constexpr int32_t BlockDepth = 3;
+void StartOtherBlock(PassContext *context, Attributes) { StartBlock(context, BlockKindOther, nullptr); }
 
-// Every row's full path, matched as a whole string against the frame's path.
-class PathTable {
-public:
-    PathTable() {
-        keys_.reserve(ParagraphPathCount + TablePathCount);
-        Add(ParagraphPaths, ParagraphPathCount);
-        Add(TablePaths, TablePathCount);
-    }
-    BodyAction Find(const ElementFrame *frame) const {
-        if (!frame->path) return nullptr;
-        auto it = actions_.find(std::string_view(frame->path, frame->pathLength));
-        return it == actions_.end() ? nullptr : it->second;
-    }
-
-private:
-    void Add(const BodyPath *rows, size_t count) {
-        for (size_t i = 0; i < count; ++i) {
-            keys_.push_back(std::string(BodyPrefix) + rows[i].path);
-            actions_.emplace(keys_.back(), rows[i].action);
-        }
-    }
-    std::vector<std::string> keys_;  // reserved up front, so the views stay valid
-    std::unordered_map<std::string_view, BodyAction> actions_;
+// The structure above the blocks. Whatever the root and its children are
+// named, each element two levels below the root is a block: a paragraph or a
+// table of the body when their rows say so, else an empty block whose
+// content is not read.
+const BodyRow StructureRows[] = {
+    {InPart, "w:document", InDocument, {}},
+    {InPart, nullptr, InOtherRoot, {}},
+    {InDocument, "w:body", InBody, {}},
+    {InDocument, nullptr, InOtherHolder, {}},
+    {InOtherRoot, nullptr, InOtherHolder, {}},
+    {InBody, nullptr, NoContext, {StartOtherBlock, EndBlock}},
+    {InOtherHolder, nullptr, NoContext, {StartOtherBlock, EndBlock}},
 };
 
-const PathTable &Paths() {
-    static const PathTable table;
-    return table;
-}
+using BodyTable = RowTable<BodyActions>;
 
-bool PathIs(const ElementFrame *frame, const char *relative) {
-    constexpr size_t prefix = sizeof(BodyPrefix) - 1;
-    return frame->path && frame->pathLength > prefix && std::memcmp(frame->path, BodyPrefix, prefix) == 0 &&
-           std::strcmp(frame->path + prefix, relative) == 0;
+const BodyTable &Rows() {
+    static const BodyTable table = [] {
+        std::vector<BodyRow> rows;
+        AppendRows(rows, StructureRows, sizeof(StructureRows) / sizeof(StructureRows[0]));
+        AppendRows(rows, ParagraphRows, ParagraphRowCount);
+        AppendRows(rows, TableRows, TableRowCount);
+        AppendRows(rows, DrawingRows, DrawingRowCount);
+        return BodyTable(std::move(rows), BodyContextCount);
+    }();
+    return table;
 }
 
 }  // namespace
@@ -85,44 +74,35 @@ void StartBlock(PassContext *context, int32_t kind, void *content) {
 
 void BodyStartElement(void *data, const char *name, const char **attrs) {
     auto *context = static_cast<PassContext *>(data);
-    ElementFrame *frame = PushFrame(context, name);
-    if (!frame) return;
-    if (BodyAction action = Paths().Find(frame)) {
-        action(context, attrs);
-        return;
-    }
-    if (InlineStartElement(context, attrs, frame) || AnchorStartElement(context, attrs, frame)) return;
-    if (frame->depth == BlockDepth) StartBlock(context, BlockKindOther, nullptr);
+    const BodyRow *row = Rows().Start(context, name);
+    if (row && row->actions.start) row->actions.start(context, attrs);
+}
+
+void EndBlock(PassContext *context) {
+    DocumentView &view = context->view;
+    if (!view.block) return;
+    // Without a section to show (its memory refused) the block is not handed over.
+    if (!SelectSection(&view, context->blockCount)) return;
+    context->onBlock(&view, context->userData);
+    ReleaseBlock(view.previousBlock);
+    view.previousBlock = view.block;
+    // The next block has a budget of its own.
+    context->body->block.used = 0;
 }
 
 void BodyEndElement(void *data, const char *name) {
     auto *context = static_cast<PassContext *>(data);
-    DocumentView &view = context->view;
-    if (context->topFrame && context->topFrame->depth == BlockDepth && view.block) {
-        // Without a section to show (its memory refused) the block is not handed over.
-        if (!SelectSection(&view, context->blockCount)) return;
-        context->onBlock(&view, context->userData);
-        ReleaseBlock(view.previousBlock);
-        view.previousBlock = view.block;
-        // The next block has a budget of its own.
-        context->body->block.used = 0;
-    }
+    const BodyRow *row = BodyTable::RowOf(context->topFrame);
+    if (row && row->actions.end) row->actions.end(context);
     PopFrame(context, name);
 }
 
 void BodyCharacterData(void *data, const char *text, int length) {
     auto *context = static_cast<PassContext *>(data);
-    const ElementFrame *frame = context->topFrame;
-    if (!frame || !frame->path || length <= 0) return;
+    const BodyRow *row = BodyTable::RowOf(context->topFrame);
+    if (!row || !row->actions.text || length <= 0) return;
     Block *block = CurrentBlock(context);
-    Run *run = nullptr;
-    if (PathIs(frame, "w:p|w:r|w:t"))
-        run = CurrentRun(block);
-    else if (PathIs(frame, "w:p|w:hyperlink|w:r|w:t"))
-        run = CurrentHyperlinkRun(block);
-    else if (PathIs(frame, "w:tbl|w:tr|w:tc|w:p|w:r|w:t"))
-        run = CurrentCellRun(block);
-    if (run) AppendRunText(context, block, run, text, static_cast<size_t>(length));
+    if (Run *run = row->actions.text(block)) AppendRunText(context, block, run, text, static_cast<size_t>(length));
 }
 
 void AppendRunText(PassContext *context, Block *block, Run *run, const char *text, size_t length) {
@@ -181,9 +161,9 @@ int32_t ReadBody(Word2Process *process, int32_t /*fileIndex*/, DocumentPart *par
     context.targetRecord = part;
     context.body = &state;
     context.budget = &state.block;
-    // The path table is made before the XML reader calls any handler, which
+    // The row table is made before the XML reader calls any handler, which
     // must not throw; a failure to make it reaches the driver.
-    Paths();
+    Rows();
     DocumentView &view = context.view;
     view.documentPart = part;
     view.numberingPart = static_cast<NumberingPart *>(FindRelationshipByType(part, ZD_WORD2_REL_NUMBERING, nullptr));

@@ -11,6 +11,7 @@
 #include "../attributes.h"
 #include "../package/memory_budget.h"
 #include "../package/pass_context.h"
+#include "../rows/row_table.h"
 
 struct Word2Process;
 
@@ -29,18 +30,62 @@ struct BodyState {
     MemoryBudget block;
 };
 
-// One row of the body's path table: a path below "w:document|w:body|" and its action.
-using BodyAction = void (*)(PassContext *context, Attributes attrs);
-struct BodyPath {
-    const char *path;
-    BodyAction action;
+// The contexts of the body pass: the record the enclosing element fills. The
+// root is looked up in the part; a child of the root's children is a block,
+// whatever the names above it are (rows of BodyRows, in body_pass.cpp).
+enum BodyContext : Context {
+    InPart = PartContext,
+    InDocument,      // "w:document"
+    InOtherRoot,     // any other root element
+    InBody,          // "w:body": each child is a block
+    InOtherHolder,   // any other child of the root: each child is an empty block
+    InParagraph,
+    InParagraphProperties,
+    InNumberingReference,
+    InRun,
+    InRunProperties,
+    InHyperlink,
+    InHyperlinkRun,
+    InHyperlinkRunProperties,
+    InTable,
+    InTableProperties,
+    InTableGrid,
+    InRow,
+    InCell,
+    InCellProperties,
+    InCellParagraph,
+    InCellParagraphProperties,
+    InCellRun,
+    InDrawing,
+    InPlacement,  // "wp:inline" or "wp:anchor": the row's scope names the Drawing's slot
+    InGraphic,
+    InGraphicData,
+    InPicture,
+    InPictureNonVisual,
+    InBlipFill,
+    BodyContextCount
 };
 
-// The rows each concern contributes (paragraphs with hyperlinks; tables).
-extern const BodyPath ParagraphPaths[];
-extern const size_t ParagraphPathCount;
-extern const BodyPath TablePaths[];
-extern const size_t TablePathCount;
+// What a body row does: at the element's start, at its end, and which run
+// receives the character data directly inside it.
+using BodyAction = void (*)(PassContext *context, Attributes attrs);
+struct BodyActions {
+    BodyAction start;
+    void (*end)(PassContext *context) = nullptr;
+    Run *(*text)(Block *block) = nullptr;
+};
+using BodyRow = Row<BodyActions>;
+
+// The rows each concern contributes (paragraphs with hyperlinks; tables; drawings).
+extern const BodyRow ParagraphRows[];
+extern const size_t ParagraphRowCount;
+extern const BodyRow TableRows[];
+extern const size_t TableRowCount;
+extern const BodyRow DrawingRows[];
+extern const size_t DrawingRowCount;
+
+// Hands the block that ends to the host (the end of every block's row).
+void EndBlock(PassContext *context);
 
 int32_t ReadBody(Word2Process *process, int32_t fileIndex, DocumentPart *part,
                  Word2DocumentCallback onBeginDocument, Word2DocumentCallback onBlock,

@@ -230,50 +230,26 @@ void BlipElement(const DrawingStep &step) {
     }
 }
 
-// Paths below the placement path P, tried in this order.
-struct DrawingRow {
-    const char *below;  // what follows P; empty for P itself
-    void (*action)(const DrawingStep &step);
+// The Drawing's field a placement's record goes to: the scope of the
+// placement's row, which every element below it sees.
+struct PlacementSlot {
+    DrawingPlacement *Drawing::*slot;
 };
+const PlacementSlot InlineSlot{&Drawing::inlinePlacement};
+const PlacementSlot AnchorSlot{&Drawing::anchorPlacement};
 
-const DrawingRow DrawingRows[] = {
-    {"", PlacementElement},
-    {"|wp:extent", ExtentElement},
-    {"|wp:docPr", DocPropertiesElement},
-    {"|a:graphic", GraphicElement},
-    {"|a:graphic|a:graphicData", GraphicDataElement},
-    {"|a:graphic|a:graphicData|pic:pic", PictureElement},
-    {"|a:graphic|a:graphicData|pic:pic|pic:nvPicPr", NonVisualElement},
-    {"|a:graphic|a:graphicData|pic:pic|pic:nvPicPr|pic:cNvPr", PicturePropertiesElement},
-    {"|a:graphic|a:graphicData|pic:pic|pic:blipFill", BlipFillElement},
-    {"|a:graphic|a:graphicData|pic:pic|pic:blipFill|a:blip", BlipElement},
-};
-
-const char InlinePath[] = "w:document|w:body|w:p|w:r|w:drawing|wp:inline";
-const char AnchorPath[] = "w:document|w:body|w:p|w:r|w:drawing|wp:anchor";
-
-// The one procedure behind both sets: placementPath is P, slot the Drawing's
-// field that P's record goes to.
-bool PlacementStartElement(PassContext *context, Attributes attrs, ElementFrame *frame, const char *placementPath,
-                           DrawingPlacement *Drawing::*slot) {
-    // A frame too deep to keep its path matches nothing.
-    if (!frame || !frame->path) return false;
-    size_t prefix = std::strlen(placementPath);
-    if (std::strncmp(frame->path, placementPath, prefix) != 0) return false;
-    const char *below = frame->path + prefix;
-    for (const DrawingRow &row : DrawingRows) {
-        if (std::strcmp(below, row.below) != 0) continue;
-        Block *block = CurrentBlock(context);
-        Run *run = CurrentRun(block);
-        // The run's Drawing was made when "w:drawing" started; without it there
-        // is nothing to attach to, and the element is still this set's own.
-        if (run && run->drawing) {
-            Drawing *drawing = run->drawing;
-            row.action(DrawingStep{block, drawing, drawing->*slot, attrs});
-        }
-        return true;
-    }
-    return false;
+// One drawing row's action: the step on the current run's Drawing, in the
+// placement slot of the element's scope.
+template <void (*Step)(const DrawingStep &step)>
+void DrawingRowAction(PassContext *context, Attributes attrs) {
+    const auto *placement = static_cast<const PlacementSlot *>(context->topFrame->scope);
+    Block *block = CurrentBlock(context);
+    Run *run = CurrentRun(block);
+    // The run's Drawing was made when "w:drawing" started; without it there
+    // is nothing to attach to.
+    if (!placement || !run || !run->drawing) return;
+    Drawing *drawing = run->drawing;
+    Step(DrawingStep{block, drawing, drawing->*placement->slot, attrs});
 }
 
 }  // namespace
@@ -290,13 +266,24 @@ void StartDrawing(PassContext *context, Attributes) {
     CountAllocations(block, 1);
 }
 
-bool InlineStartElement(PassContext *context, Attributes attrs, ElementFrame *frame) {
-    return PlacementStartElement(context, attrs, frame, InlinePath, &Drawing::inlinePlacement);
-}
-
-bool AnchorStartElement(PassContext *context, Attributes attrs, ElementFrame *frame) {
-    return PlacementStartElement(context, attrs, frame, AnchorPath, &Drawing::anchorPlacement);
-}
+// Below a run's "w:drawing": the placements "wp:inline" and "wp:anchor", and
+// the same records below either.
+const BodyRow DrawingRows[] = {
+    {InDrawing, "wp:inline", InPlacement, {DrawingRowAction<PlacementElement>}, Class::Matched, Class::AsExact,
+     &InlineSlot},
+    {InDrawing, "wp:anchor", InPlacement, {DrawingRowAction<PlacementElement>}, Class::Matched, Class::AsExact,
+     &AnchorSlot},
+    {InPlacement, "wp:extent", NoContext, {DrawingRowAction<ExtentElement>}},
+    {InPlacement, "wp:docPr", NoContext, {DrawingRowAction<DocPropertiesElement>}},
+    {InPlacement, "a:graphic", InGraphic, {DrawingRowAction<GraphicElement>}},
+    {InGraphic, "a:graphicData", InGraphicData, {DrawingRowAction<GraphicDataElement>}},
+    {InGraphicData, "pic:pic", InPicture, {DrawingRowAction<PictureElement>}},
+    {InPicture, "pic:nvPicPr", InPictureNonVisual, {DrawingRowAction<NonVisualElement>}},
+    {InPictureNonVisual, "pic:cNvPr", NoContext, {DrawingRowAction<PicturePropertiesElement>}},
+    {InPicture, "pic:blipFill", InBlipFill, {DrawingRowAction<BlipFillElement>}},
+    {InBlipFill, "a:blip", NoContext, {DrawingRowAction<BlipElement>}},
+};
+const size_t DrawingRowCount = sizeof(DrawingRows) / sizeof(DrawingRows[0]);
 
 char *GetInlineImageId(Drawing *drawing) { return drawing ? EmbedOf(drawing->inlinePlacement) : nullptr; }
 

@@ -9,15 +9,8 @@
 
 namespace word2 {
 
-struct ElementFrame;
-
 // "w:p|w:r|w:drawing": a new Drawing in the current run (+1).
 void StartDrawing(PassContext *context, Attributes attrs);
-
-// Each handles the paths below its placement ("wp:inline", "wp:anchor") and
-// returns true when the frame's path was one of its own.
-bool InlineStartElement(PassContext *context, Attributes attrs, ElementFrame *frame);
-bool AnchorStartElement(PassContext *context, Attributes attrs, ElementFrame *frame);
 
 char *GetInlineImageId(Drawing *drawing);
 void ReleaseDrawing(Drawing *drawing);

@@ -1,4 +1,4 @@
-// Paragraph content: the body paths that build a top-level paragraph's
+// Paragraph content: the body rows that build a top-level paragraph's
 // properties, runs and hyperlinks, and the release of those records.
 #include "paragraph.h"
 
@@ -218,34 +218,34 @@ void HyperlinkRunText(PassContext *context, Attributes attrs) {
 
 }  // namespace
 
-// Paths below "w:document|w:body|".
-const BodyPath ParagraphPaths[] = {
-    {"w:p", StartParagraph},
-    {"w:p|w:pPr", ParagraphPropertiesElement},
-    {"w:p|w:pPr|w:pStyle", ParagraphStyle},
-    {"w:p|w:pPr|w:numPr", NumberingReferenceElement},
-    {"w:p|w:pPr|w:numPr|w:ilvl", NumberingLevel},
-    {"w:p|w:pPr|w:numPr|w:numId", NumberingId},
-    {"w:p|w:pPr|w:ind", IndentElement},
-    {"w:p|w:pPr|w:spacing", SpacingElement},
-    {"w:p|w:pPr|w:outlineLvl", OutlineLevel},
-    {"w:p|w:r", RunElement},
-    {"w:p|w:r|w:rPr", RunPropertiesElement},
-    {"w:p|w:r|w:rPr|w:sz", FontSize},
-    {"w:p|w:r|w:rPr|w:szCs", ComplexScriptFontSize},
-    {"w:p|w:r|w:rPr|w:color", ColorElement},
-    {"w:p|w:r|w:tab", RunTab},
-    {"w:p|w:r|w:br", RunBreak},
-    {"w:p|w:r|w:t", RunText},
-    {"w:p|w:r|w:drawing", StartDrawing},
-    {"w:p|w:hyperlink", HyperlinkElement},
-    {"w:p|w:hyperlink|w:r", HyperlinkRun},
-    {"w:p|w:hyperlink|w:r|w:rPr", HyperlinkRunProperties},
-    {"w:p|w:hyperlink|w:r|w:rPr|w:rStyle", HyperlinkRunStyle},
-    {"w:p|w:hyperlink|w:r|w:tab", HyperlinkRunTab},
-    {"w:p|w:hyperlink|w:r|w:t", HyperlinkRunText},
+// Paragraphs of the body with their properties, runs and hyperlinks.
+const BodyRow ParagraphRows[] = {
+    {InBody, "w:p", InParagraph, {StartParagraph, EndBlock}},
+    {InParagraph, "w:pPr", InParagraphProperties, {ParagraphPropertiesElement}},
+    {InParagraphProperties, "w:pStyle", NoContext, {ParagraphStyle}},
+    {InParagraphProperties, "w:numPr", InNumberingReference, {NumberingReferenceElement}},
+    {InNumberingReference, "w:ilvl", NoContext, {NumberingLevel}},
+    {InNumberingReference, "w:numId", NoContext, {NumberingId}},
+    {InParagraphProperties, "w:ind", NoContext, {IndentElement}},
+    {InParagraphProperties, "w:spacing", NoContext, {SpacingElement}},
+    {InParagraphProperties, "w:outlineLvl", NoContext, {OutlineLevel}},
+    {InParagraph, "w:r", InRun, {RunElement}},
+    {InRun, "w:rPr", InRunProperties, {RunPropertiesElement}},
+    {InRunProperties, "w:sz", NoContext, {FontSize}},
+    {InRunProperties, "w:szCs", NoContext, {ComplexScriptFontSize}},
+    {InRunProperties, "w:color", NoContext, {ColorElement}},
+    {InRun, "w:tab", NoContext, {RunTab}},
+    {InRun, "w:br", NoContext, {RunBreak}},
+    {InRun, "w:t", NoContext, {RunText, nullptr, CurrentRun}},
+    {InRun, "w:drawing", InDrawing, {StartDrawing}},
+    {InParagraph, "w:hyperlink", InHyperlink, {HyperlinkElement}},
+    {InHyperlink, "w:r", InHyperlinkRun, {HyperlinkRun}},
+    {InHyperlinkRun, "w:rPr", InHyperlinkRunProperties, {HyperlinkRunProperties}},
+    {InHyperlinkRunProperties, "w:rStyle", NoContext, {HyperlinkRunStyle}},
+    {InHyperlinkRun, "w:tab", NoContext, {HyperlinkRunTab}},
+    {InHyperlinkRun, "w:t", NoContext, {HyperlinkRunText, nullptr, CurrentHyperlinkRun}},
 };
-const size_t ParagraphPathCount = sizeof(ParagraphPaths) / sizeof(ParagraphPaths[0]);
+const size_t ParagraphRowCount = sizeof(ParagraphRows) / sizeof(ParagraphRows[0]);
 
 Run *AppendRunItem(Paragraph *paragraph) {
     Run *run = NewRecord<Run>();

@@ -3,10 +3,14 @@
 #include "section.h"
 
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 
 #include "../attributes.h"
 #include "../package/package.h"
+#include "../package/element_stack.h"
 #include "../records.h"
+#include "../rows/row_table.h"
 #include "../word2_process.h"
 
 namespace word2 {
@@ -95,27 +99,63 @@ Section *DefaultPage() {
     return section;
 }
 
-}  // namespace
-
-// The pre-pass looks at nothing but an element's depth and name, so it keeps
-// the depth alone instead of a frame with a path per element.
-void SectionStartElement(void *data, const char *name, const char **attrs) {
-    auto *context = static_cast<PassContext *>(data);
-    context->depth += 1;
-    if (context->depth == BlockDepth) context->blockCount += 1;
-    auto *part = static_cast<DocumentPart *>(context->targetRecord);
-    if (NameIs(name, "w:sectPr"))
-        StartSection(part, context->blockCount);
-    else if (NameIs(name, "w:pgSz"))
-        PageSizeElement(part->lastSection, attrs);
-    else if (NameIs(name, "w:pgMar"))
-        PageMarginsElement(part->lastSection, attrs);
+// The pre-pass's own rows: section properties and their page size and margins
+// are taken wherever they stand, and a "w:pgSz" or "w:pgMar" goes to the last
+// section started.
+void SectionProperties(PassContext *context, Attributes) {
+    StartSection(static_cast<DocumentPart *>(context->targetRecord), context->blockCount);
 }
 
-void SectionEndElement(void *data, const char * /*name*/) { static_cast<PassContext *>(data)->depth -= 1; }
+void PageSizeRow(PassContext *context, Attributes attrs) {
+    PageSizeElement(static_cast<DocumentPart *>(context->targetRecord)->lastSection, attrs);
+}
+
+void PageMarginsRow(PassContext *context, Attributes attrs) {
+    PageMarginsElement(static_cast<DocumentPart *>(context->targetRecord)->lastSection, attrs);
+}
+
+struct SectionActions {
+    void (*start)(PassContext *context, Attributes attrs);
+};
+using SectionRow = Row<SectionActions>;
+
+constexpr Context Anywhere = PartContext + 1;
+constexpr Context SectionContextCount = Anywhere + 1;
+
+const SectionRow Rows[] = {
+    {AnyContext, "w:sectPr", NoContext, {SectionProperties}},
+    {AnyContext, "w:pgSz", NoContext, {PageSizeRow}},
+    {AnyContext, "w:pgMar", NoContext, {PageMarginsRow}},
+};
+
+using SectionTable = RowTable<SectionActions>;
+
+// Every element is looked up, wherever it stands.
+const SectionTable &Table() {
+    static const SectionTable table(std::vector<SectionRow>(std::begin(Rows), std::end(Rows)), SectionContextCount,
+                                    nullptr, 0, Anywhere);
+    return table;
+}
+
+}  // namespace
+
+// The blocks are counted as the body pass numbers them: each element two
+// levels below the root is one, whatever the names are; the section
+// properties among them take the ordinal of their own block.
+void SectionStartElement(void *data, const char *name, const char **attrs) {
+    auto *context = static_cast<PassContext *>(data);
+    const SectionRow *row = Table().Start(context, name);
+    if (context->depth == BlockDepth) context->blockCount += 1;
+    if (row) row->actions.start(context, attrs);
+}
+
+void SectionEndElement(void *data, const char *name) { PopFrame(static_cast<PassContext *>(data), name); }
 
 int32_t ScanSections(Word2Process *process, int32_t /*fileIndex*/, DocumentPart *part,
                      Word2ProgressCallback onProgress, void * /*progressData*/) {
+    // The row table is made before the XML reader calls any handler, which
+    // must not throw; a failure to make it reaches the driver.
+    Table();
     PassContext context{};
     MemoryBudget budget{DefinitionsBudgetBytes, 0};
     context.targetRecord = part;

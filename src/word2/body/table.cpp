@@ -1,4 +1,4 @@
-// Tables that are children of the body: the body paths that build a table's
+// Tables that are children of the body: the body rows that build a table's
 // properties, grid, rows, cells and cell paragraphs, and the release of them.
 // Several records only mark that their element is present; none of their
 // attributes is read.
@@ -210,30 +210,30 @@ void CellRunText(PassContext *context, Attributes attrs) {
 
 }  // namespace
 
-// Paths below "w:document|w:body|". Only a table that is a child of the body
-// matches: the rows of a table nested in a cell have longer paths.
-const BodyPath TablePaths[] = {
-    {"w:tbl", StartTable},
-    {"w:tbl|w:tblPr", TablePropertiesElement},
-    {"w:tbl|w:tblPr|w:tblStyle", TableStyleElement},
-    {"w:tbl|w:tblPr|w:tblW", TableWidthElement},
-    {"w:tbl|w:tblPr|w:tblCellMar", CellMarginsElement},
-    {"w:tbl|w:tblGrid", GridElement},
-    {"w:tbl|w:tblGrid|w:gridCol", GridColumnElement},
-    {"w:tbl|w:tr", RowElement},
-    {"w:tbl|w:tr|w:tc", CellElement},
-    {"w:tbl|w:tr|w:tc|w:tcPr", CellPropertiesElement},
-    {"w:tbl|w:tr|w:tc|w:tcPr|w:tcW", CellWidthElement},
-    {"w:tbl|w:tr|w:tc|w:tcPr|w:shd", ShadingElement},
-    {"w:tbl|w:tr|w:tc|w:p", CellParagraphElement},
-    {"w:tbl|w:tr|w:tc|w:p|w:pPr", CellParagraphProperties},
-    {"w:tbl|w:tr|w:tc|w:p|w:pPr|w:pStyle", CellParagraphStyle},
-    {"w:tbl|w:tr|w:tc|w:p|w:r", CellRunElement},
-    {"w:tbl|w:tr|w:tc|w:p|w:r|w:rPr", CellRunProperties},
-    {"w:tbl|w:tr|w:tc|w:p|w:r|w:br", CellRunBreak},
-    {"w:tbl|w:tr|w:tc|w:p|w:r|w:t", CellRunText},
+// Tables of the body. Only a table that is a child of the body is read: a
+// table nested in a cell matches no row, and nothing inside it is read.
+const BodyRow TableRows[] = {
+    {InBody, "w:tbl", InTable, {StartTable, EndBlock}},
+    {InTable, "w:tblPr", InTableProperties, {TablePropertiesElement}},
+    {InTableProperties, "w:tblStyle", NoContext, {TableStyleElement}},
+    {InTableProperties, "w:tblW", NoContext, {TableWidthElement}},
+    {InTableProperties, "w:tblCellMar", NoContext, {CellMarginsElement}},
+    {InTable, "w:tblGrid", InTableGrid, {GridElement}},
+    {InTableGrid, "w:gridCol", NoContext, {GridColumnElement}},
+    {InTable, "w:tr", InRow, {RowElement}},
+    {InRow, "w:tc", InCell, {CellElement}},
+    {InCell, "w:tcPr", InCellProperties, {CellPropertiesElement}},
+    {InCellProperties, "w:tcW", NoContext, {CellWidthElement}},
+    {InCellProperties, "w:shd", NoContext, {ShadingElement}},
+    {InCell, "w:p", InCellParagraph, {CellParagraphElement}},
+    {InCellParagraph, "w:pPr", InCellParagraphProperties, {CellParagraphProperties}},
+    {InCellParagraphProperties, "w:pStyle", NoContext, {CellParagraphStyle}},
+    {InCellParagraph, "w:r", InCellRun, {CellRunElement}},
+    {InCellRun, "w:rPr", NoContext, {CellRunProperties}},
+    {InCellRun, "w:br", NoContext, {CellRunBreak}},
+    {InCellRun, "w:t", NoContext, {CellRunText, nullptr, CurrentCellRun}},
 };
-const size_t TablePathCount = sizeof(TablePaths) / sizeof(TablePaths[0]);
+const size_t TableRowCount = sizeof(TableRows) / sizeof(TableRows[0]);
 
 void ReleaseTable(Table *table) {
     if (!table) return;

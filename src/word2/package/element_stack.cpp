@@ -19,10 +19,10 @@ char *JoinPath(const char *first, const char *separator, const char *second) {
 
 namespace {
 
-// Most names and paths fit in this, so a popped frame serves the next start.
+// Most names fit in this, so a popped frame serves the next start.
 constexpr size_t FrameTextBytes = 160;
 
-// A frame with room for `bytes` of name and path after it: a spare one when
+// A frame with room for `bytes` of name after it: a spare one when
 // the last frame popped is large enough, else a new allocation. Each frame is
 // one allocation, and a pass in its steady state allocates none. Frames are
 // charged to the XML reader's budget, whose open elements they mirror; null
@@ -38,13 +38,14 @@ ElementFrame *AcquireFrame(PassContext *context, size_t bytes) {
         frame->capacity = capacity;
     }
     frame->name = reinterpret_cast<char *>(frame + 1);
-    frame->path = nullptr;
-    frame->pathLength = 0;
+    frame->row = nullptr;
+    frame->scope = nullptr;
+    frame->context = 0;
     return frame;
 }
 
-ElementFrame *NewFrame(PassContext *context, const char *name, size_t nameLength, size_t pathBytes) {
-    ElementFrame *frame = AcquireFrame(context, nameLength + 1 + pathBytes);
+ElementFrame *NewFrame(PassContext *context, const char *name, size_t nameLength) {
+    ElementFrame *frame = AcquireFrame(context, nameLength + 1);
     if (!frame) return nullptr;
     context->depth += 1;
     frame->depth = context->depth;
@@ -65,31 +66,12 @@ void DropTop(PassContext *context) {
 }  // namespace
 
 ElementFrame *PushFrame(PassContext *context, const char *name) {
+    // The parent is always the frame on top before the push, so the stack stays
+    // whole whatever the part's names are.
     const ElementFrame *parent = context->topFrame;
-    size_t nameLength = std::strlen(name);
-    // The path is the parent's, "|" and the name; the root's is its name.
-    size_t pathLength = parent ? parent->pathLength + 1 + nameLength : nameLength;
-    bool keepsPath = (parent == nullptr || parent->path != nullptr) && pathLength <= MaxComparedPath;
-    ElementFrame *frame = NewFrame(context, name, nameLength, keepsPath ? pathLength + 1 : 0);
-    if (frame && keepsPath) {
-        char *path = frame->name + nameLength + 1;
-        if (parent) {
-            std::memcpy(path, parent->path, parent->pathLength);
-            path[parent->pathLength] = '|';
-            std::memcpy(path + parent->pathLength + 1, name, nameLength + 1);
-        } else {
-            std::memcpy(path, name, nameLength + 1);
-        }
-        frame->path = path;
-        frame->pathLength = pathLength;
-    }
+    ElementFrame *frame = NewFrame(context, name, std::strlen(name));
+    if (frame) frame->scope = parent ? parent->scope : nullptr;
     return frame;
-}
-
-ElementFrame *PushFrame(PassContext *context, const char *name, const char * /*rootName*/) {
-    // The parent is always the frame on top before the push, also for an element
-    // that repeats the root name below the root, so the stack stays whole.
-    return NewFrame(context, name, std::strlen(name), 0);
 }
 
 void PopFrame(PassContext *context, const char * /*name*/) {

@@ -1,10 +1,13 @@
-// The numbering definitions part: a table of (parent, element) rows read into
-// abstract definitions with their levels and the numbering instances.
+// The numbering definitions part: rows keyed by the enclosing element's name
+// and the element's, read into abstract definitions with their levels and the
+// numbering instances.
 #include "numbering.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <iterator>
+#include <vector>
 
 #include "../attributes.h"
 #include "../body/paragraph.h"
@@ -12,6 +15,7 @@
 #include "../package/package.h"
 #include "../records.h"
 #include "lookup_index.h"
+#include "../rows/row_table.h"
 
 namespace word2 {
 
@@ -157,29 +161,50 @@ void InstanceDefinition(NumberingPart *numbering, const Place &at) {
     if (NumberingInstance *instance = numbering->lastNum) FirstNumber(at.attrs, "w:val", instance->abstractNumId);
 }
 
-// ---- the rows, in the order the part's elements are matched ----
+// ---- the rows ----
 
-struct Row {
-    const char *parent;
-    const char *element;
+// The part is read by the name of the enclosing element alone, wherever it
+// stands: every element opens the context its name names here.
+enum NumberingContext : Context {
+    InNumbering = PartContext + 1,
+    InDefinition,
+    InLevel,
+    InProperties,
+    InTabs,
+    InInstance,
+    InOther,
+    NumberingContextCount
+};
+
+const NamedContext Contexts[] = {
+    {"w:numbering", InNumbering}, {"w:abstractNum", InDefinition}, {"w:lvl", InLevel},
+    {"w:pPr", InProperties},      {"w:tabs", InTabs},              {"w:num", InInstance},
+};
+
+struct NumberingActions {
     bool (*condition)(const Place &);  // null: always
     void (*action)(NumberingPart *, const Place &);
 };
+using NumberingRow = Row<NumberingActions>;
 
-const Row Rows[] = {
-    {"w:numbering", "w:abstractNum", nullptr, StartDefinition},
-    {"w:abstractNum", "w:multiLevelType", nullptr, MultiLevelType},
-    {"w:abstractNum", "w:lvl", nullptr, StartLevel},
-    {"w:lvl", "w:start", NotInLevelOverride, LevelStart},
-    {"w:lvl", "w:numFmt", NotInLevelOverride, LevelFormat},
-    {"w:lvl", "w:lvlText", NotInLevelOverride, LevelText},
-    {"w:lvl", "w:lvlJc", NotInLevelOverride, LevelJustification},
-    {"w:lvl", "w:pPr", NotInLevelOverride, LevelParagraphProperties},
-    {"w:pPr", "w:tabs", NotInLevelOverride, LevelTabStops},
-    {"w:tabs", "w:tab", NotInLevelOverride, LevelTabStop},
-    {"w:pPr", "w:ind", NotInLevelOverride, LevelIndent},
-    {"w:numbering", "w:num", nullptr, StartInstance},
-    {"w:num", "w:abstractNumId", nullptr, InstanceDefinition},
+// The root's name does nothing wherever it stands. The root itself is looked
+// up in the part, where no row stands: an element without an enclosing
+// element is not acted on.
+const NumberingRow Rows[] = {
+    {AnyContext, RootName, NoContext, {}},
+    {InNumbering, "w:abstractNum", NoContext, {nullptr, StartDefinition}},
+    {InDefinition, "w:multiLevelType", NoContext, {nullptr, MultiLevelType}},
+    {InDefinition, "w:lvl", NoContext, {nullptr, StartLevel}},
+    {InLevel, "w:start", NoContext, {NotInLevelOverride, LevelStart}},
+    {InLevel, "w:numFmt", NoContext, {NotInLevelOverride, LevelFormat}},
+    {InLevel, "w:lvlText", NoContext, {NotInLevelOverride, LevelText}},
+    {InLevel, "w:lvlJc", NoContext, {NotInLevelOverride, LevelJustification}},
+    {InLevel, "w:pPr", NoContext, {NotInLevelOverride, LevelParagraphProperties}},
+    {InProperties, "w:tabs", NoContext, {NotInLevelOverride, LevelTabStops}},
+    {InTabs, "w:tab", NoContext, {NotInLevelOverride, LevelTabStop}},
+    {InProperties, "w:ind", NoContext, {NotInLevelOverride, LevelIndent}},
+    {InNumbering, "w:num", NoContext, {nullptr, StartInstance}},
+    {InInstance, "w:abstractNumId", NoContext, {nullptr, InstanceDefinition}},
 };
 
 // The first instance of each numId and the first definition of each
@@ -203,29 +228,33 @@ void MakeIndex(NumberingPart *numbering) {
     KeepIndex(numbering, index);
 }
 
+using NumberingTable = RowTable<NumberingActions>;
+
+const NumberingTable &Table() {
+    static const NumberingTable table(std::vector<NumberingRow>(std::begin(Rows), std::end(Rows)),
+                                      NumberingContextCount, Contexts, sizeof(Contexts) / sizeof(Contexts[0]),
+                                      InOther);
+    return table;
+}
+
 }  // namespace
 
 void NumberingStartElement(void *data, const char *name, const char **attrs) {
     auto *context = static_cast<PassContext *>(data);
-    ElementFrame *frame = PushFrame(context, name, RootName);
-    if (!frame || NameIs(name, RootName)) return;
-    // An element without an enclosing frame (the root of a part whose root is
-    // not "w:numbering") has no row to match.
-    const ElementFrame *parent = frame->parent;
+    const NumberingRow *row = Table().Start(context, name);
     auto *numbering = static_cast<NumberingPart *>(context->targetRecord);
-    if (!parent || !numbering) return;
-    const Place at{parent, attrs};
-    for (const Row &row : Rows) {
-        if (!NameIs(parent->name, row.parent) || !NameIs(name, row.element)) continue;
-        if (!row.condition || row.condition(at)) row.action(numbering, at);
-        return;
-    }
+    if (!row || !row->actions.action || !numbering) return;
+    const Place at{context->topFrame->parent, attrs};
+    if (!row->actions.condition || row->actions.condition(at)) row->actions.action(numbering, at);
 }
 
 void NumberingEndElement(void *data, const char *name) { PopFrame(static_cast<PassContext *>(data), name); }
 
 int32_t ReadNumbering(Word2Process *process, int32_t /*fileIndex*/, NumberingPart *numbering) {
     if (!numbering || !numbering->path) return ResultPartMissing;
+    // The row table is made before the XML reader calls any handler, which
+    // must not throw; a failure to make it reaches the driver.
+    Table();
     PassContext context{};
     MemoryBudget budget{DefinitionsBudgetBytes, 0};
     context.targetRecord = numbering;

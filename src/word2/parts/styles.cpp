@@ -1,10 +1,13 @@
-// The style definitions part: a table of (parent, element, condition) rows read
-// into the document defaults and the list of styles.
+// The style definitions part: rows keyed by the enclosing element's name and
+// the element's, with conditions on the names further up, read into the
+// document defaults and the list of styles.
 #include "styles.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <iterator>
+#include <vector>
 
 #include "../attributes.h"
 #include "../body/paragraph.h"
@@ -13,6 +16,7 @@
 #include "../package/package.h"
 #include "../records.h"
 #include "lookup_index.h"
+#include "../rows/row_table.h"
 
 namespace word2 {
 
@@ -260,39 +264,73 @@ void CellMargin(StylesPart *styles, const Place &at) {
     }
 }
 
-// ---- the rows, in the order the part's elements are matched; the first row
-// whose parent and element match decides ----
+// ---- the rows ----
 
-struct Row {
-    const char *parent;
-    const char *element;               // null: any name
+// The part is read by the name of the enclosing element alone, wherever it
+// stands: every element opens the context its name names here. The
+// conditions look further up (G, GG).
+enum StylesContext : Context {
+    InStyles = PartContext + 1,
+    InDocDefaults,
+    InRunDefault,
+    InRunProperties,
+    InParagraphDefault,
+    InParagraphProperties,
+    InStyle,
+    InNumbering,
+    InTableProperties,
+    InCellMargins,
+    InOther,
+    StylesContextCount
+};
+
+const NamedContext Contexts[] = {
+    {"w:styles", InStyles},
+    {"w:docDefaults", InDocDefaults},
+    {"w:rPrDefault", InRunDefault},
+    {"w:rPr", InRunProperties},
+    {"w:pPrDefault", InParagraphDefault},
+    {"w:pPr", InParagraphProperties},
+    {"w:style", InStyle},
+    {"w:numPr", InNumbering},
+    {"w:tblPr", InTableProperties},
+    {"w:tblCellMar", InCellMargins},
+};
+
+struct StylesActions {
     bool (*condition)(const Place &);  // null: always
     void (*action)(StylesPart *, const Place &);
 };
+using StylesRow = Row<StylesActions>;
 
-const Row Rows[] = {
-    {"w:styles", "w:docDefaults", nullptr, StartDocDefaults},
-    {"w:docDefaults", "w:rPrDefault", nullptr, StartRunDefault},
-    {"w:rPrDefault", "w:rPr", nullptr, RunDefaultProperties},
-    {"w:rPr", "w:sz", nullptr, FontSize},
-    {"w:docDefaults", "w:pPrDefault", nullptr, StartParagraphDefault},
-    {"w:pPrDefault", "w:pPr", nullptr, ParagraphDefaultProperties},
-    {"w:pPr", "w:spacing", GIsParagraphDefaultOrStyle, ParagraphSpacing},
-    {"w:styles", "w:style", nullptr, StartStyle},
-    {"w:style", "w:name", nullptr, StyleName},
-    {"w:style", "w:basedOn", nullptr, StyleBasedOn},
-    {"w:style", "w:next", nullptr, StyleNext},
-    {"w:style", "w:pPr", nullptr, StyleParagraphElement},
-    {"w:pPr", "w:outlineLvl", GIsStyle, OutlineLevel},
-    {"w:pPr", "w:contextualSpacing", GIsStyle, ContextualSpacing},
-    {"w:pPr", "w:numPr", GIsStyle, StyleNumbering},
-    {"w:numPr", "w:numId", GIsParagraphProperties, StyleNumberingId},
-    {"w:style", "w:rPr", nullptr, StyleRunElement},
-    {"w:rPr", "w:b", GIsStyle, Bold},
-    {"w:rPr", "w:color", GIsStyle, ColorElement},
-    {"w:style", "w:tblPr", nullptr, StyleTableElement},
-    {"w:tblPr", "w:tblCellMar", GIsStyle, CellMarginsElement},
-    {"w:tblCellMar", nullptr, GGIsStyle, CellMargin},
+// The root's name does nothing wherever it stands (also among the cell
+// margins, whose row takes any other name). The root itself is looked up in
+// the part, where no row stands: an element without an enclosing element is
+// not acted on.
+const StylesRow Rows[] = {
+    {AnyContext, RootName, NoContext, {}},
+    {InStyles, "w:docDefaults", NoContext, {nullptr, StartDocDefaults}},
+    {InDocDefaults, "w:rPrDefault", NoContext, {nullptr, StartRunDefault}},
+    {InRunDefault, "w:rPr", NoContext, {nullptr, RunDefaultProperties}},
+    {InRunProperties, "w:sz", NoContext, {nullptr, FontSize}},
+    {InDocDefaults, "w:pPrDefault", NoContext, {nullptr, StartParagraphDefault}},
+    {InParagraphDefault, "w:pPr", NoContext, {nullptr, ParagraphDefaultProperties}},
+    {InParagraphProperties, "w:spacing", NoContext, {GIsParagraphDefaultOrStyle, ParagraphSpacing}},
+    {InStyles, "w:style", NoContext, {nullptr, StartStyle}},
+    {InStyle, "w:name", NoContext, {nullptr, StyleName}},
+    {InStyle, "w:basedOn", NoContext, {nullptr, StyleBasedOn}},
+    {InStyle, "w:next", NoContext, {nullptr, StyleNext}},
+    {InStyle, "w:pPr", NoContext, {nullptr, StyleParagraphElement}},
+    {InParagraphProperties, "w:outlineLvl", NoContext, {GIsStyle, OutlineLevel}},
+    {InParagraphProperties, "w:contextualSpacing", NoContext, {GIsStyle, ContextualSpacing}},
+    {InParagraphProperties, "w:numPr", NoContext, {GIsStyle, StyleNumbering}},
+    {InNumbering, "w:numId", NoContext, {GIsParagraphProperties, StyleNumberingId}},
+    {InStyle, "w:rPr", NoContext, {nullptr, StyleRunElement}},
+    {InRunProperties, "w:b", NoContext, {GIsStyle, Bold}},
+    {InRunProperties, "w:color", NoContext, {GIsStyle, ColorElement}},
+    {InStyle, "w:tblPr", NoContext, {nullptr, StyleTableElement}},
+    {InTableProperties, "w:tblCellMar", NoContext, {GIsStyle, CellMarginsElement}},
+    {InCellMargins, nullptr, NoContext, {GGIsStyle, CellMargin}},
 };
 
 // The first style of each id and of each name, as the walks find them.
@@ -321,29 +359,32 @@ void MakeIndex(StylesPart *styles) {
 
 const StylesIndex *IndexOfStyles(const StylesPart *styles) { return static_cast<const StylesIndex *>(IndexOf(styles)); }
 
+using StylesTable = RowTable<StylesActions>;
+
+const StylesTable &Table() {
+    static const StylesTable table(std::vector<StylesRow>(std::begin(Rows), std::end(Rows)), StylesContextCount,
+                                   Contexts, sizeof(Contexts) / sizeof(Contexts[0]), InOther);
+    return table;
+}
+
 }  // namespace
 
 void StylesStartElement(void *data, const char *name, const char **attrs) {
     auto *context = static_cast<PassContext *>(data);
-    ElementFrame *frame = PushFrame(context, name, RootName);
-    if (!frame || NameIs(name, RootName)) return;
-    // An element without an enclosing frame (the root of a part whose root is
-    // not "w:styles") has no row to match.
-    const ElementFrame *parent = frame->parent;
+    const StylesRow *row = Table().Start(context, name);
     auto *styles = static_cast<StylesPart *>(context->targetRecord);
-    if (!parent || !styles) return;
-    const Place at{parent, name, attrs};
-    for (const Row &row : Rows) {
-        if (!NameIs(parent->name, row.parent) || (row.element && !NameIs(name, row.element))) continue;
-        if (!row.condition || row.condition(at)) row.action(styles, at);
-        return;
-    }
+    if (!row || !row->actions.action || !styles) return;
+    const Place at{context->topFrame->parent, name, attrs};
+    if (!row->actions.condition || row->actions.condition(at)) row->actions.action(styles, at);
 }
 
 void StylesEndElement(void *data, const char *name) { PopFrame(static_cast<PassContext *>(data), name); }
 
 int32_t ReadStyles(Word2Process *process, int32_t /*fileIndex*/, StylesPart *styles) {
     if (!styles || !styles->path) return ResultPartMissing;
+    // The row table is made before the XML reader calls any handler, which
+    // must not throw; a failure to make it reaches the driver.
+    Table();
     PassContext context{};
     MemoryBudget budget{DefinitionsBudgetBytes, 0};
     context.targetRecord = styles;
