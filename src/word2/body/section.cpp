@@ -8,7 +8,6 @@
 
 #include "../attributes.h"
 #include "../package/package.h"
-#include "../package/element_stack.h"
 #include "../records.h"
 #include "../rows/row_table.h"
 #include "../word2_process.h"
@@ -139,17 +138,19 @@ const SectionTable &Table() {
 
 }  // namespace
 
-// The blocks are counted as the body pass numbers them: each element two
-// levels below the root is one, whatever the names are; the section
-// properties among them take the ordinal of their own block.
+// The pre-pass looks at nothing but an element's depth and name, so it keeps
+// the depth alone instead of a frame per element. The blocks are counted as
+// the body pass numbers them: each element two levels below the root is one,
+// whatever the names are; the section properties among them take the
+// ordinal of their own block.
 void SectionStartElement(void *data, const char *name, const char **attrs) {
     auto *context = static_cast<PassContext *>(data);
-    const SectionRow *row = Table().Start(context, name);
+    context->depth += 1;
     if (context->depth == BlockDepth) context->blockCount += 1;
-    if (row) row->actions.start(context, attrs);
+    if (const SectionRow *row = Table().Find(Anywhere, name)) row->actions.start(context, attrs);
 }
 
-void SectionEndElement(void *data, const char *name) { PopFrame(static_cast<PassContext *>(data), name); }
+void SectionEndElement(void *data, const char * /*name*/) { static_cast<PassContext *>(data)->depth -= 1; }
 
 int32_t ScanSections(Word2Process *process, int32_t /*fileIndex*/, DocumentPart *part,
                      Word2ProgressCallback onProgress, void * /*progressData*/) {

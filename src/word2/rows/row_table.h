@@ -134,6 +134,13 @@ public:
         return row;
     }
 
+    // The row an element of that name matches in that context, for a pass
+    // that keeps no frames (its rows open no contexts); null for none.
+    const RowType *Find(Context where, const char *name, Reading reading = Reading::Exact) const {
+        const RowIndex::Cell &cell = index_.Find(reading, where, index_.NameId(name));
+        return cell.row < 0 ? nullptr : &rows_[static_cast<size_t>(cell.row)];
+    }
+
     // The row a frame matched; null for none (or no frame).
     static const RowType *RowOf(const ElementFrame *frame) {
         return frame ? static_cast<const RowType *>(frame->row) : nullptr;
