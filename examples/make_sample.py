@@ -125,7 +125,7 @@ def document():
         paragraph(run("This document shows what the word2 tool makes of a package: headings, "
                       "lists, a table, a link, a picture and two sections.")),
         paragraph(run("Characters that mean something in Markdown, such as * _ [ ] # | and <, "
-                      "are escaped, so the text reads as it stands.")),
+                      "are escaped where they would make mark-up, so the text reads as it stands.")),
         paragraph(run("Lists"), style="Heading2"),
         paragraph(run("Paragraphs with runs and hyperlinks"), style="ListParagraph", num=(1, 0)),
         paragraph(run("Tables"), style="ListParagraph", num=(1, 0)),

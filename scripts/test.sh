@@ -30,8 +30,10 @@ have_fuzz=0
 # ---- packages ----------------------------------------------------------------
 
 native_packages=(cmake make g++ pkg-config python3 libexpat1-dev zlib1g-dev libminizip-dev
-                 libgtest-dev googletest libcli11-dev nlohmann-json3-dev clang)
-i386_packages=(gcc-multilib g++-multilib libexpat1-dev:i386 zlib1g-dev:i386 libminizip-dev:i386)
+                 libgtest-dev googletest libcli11-dev nlohmann-json3-dev clang
+                 cmark-gfm libcmark-gfm-dev libcmark-gfm-extensions-dev)
+i386_packages=(gcc-multilib g++-multilib libexpat1-dev:i386 zlib1g-dev:i386 libminizip-dev:i386
+               libcmark-gfm-dev:i386 libcmark-gfm-extensions-dev:i386)
 native_arch=$(dpkg --print-architecture 2>/dev/null || echo unknown)
 
 # Installed for the native architecture (or architecture-independent); a

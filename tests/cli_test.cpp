@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "docx_builder.h"
+#include "markdown_tree.h"
 
 namespace {
 
@@ -339,18 +340,6 @@ INSTANTIATE_TEST_SUITE_P(
                      "- styled\n\nremoved\n\nunmarked\n\nunknown\n"},
         MarkdownCase{"ALevelOpensAtMostOneDeeper", P(R("deep"), NumPr(1, 5)) + P(R("next"), NumPr(1, 7)), "", kLists,
                      "- deep\n  - next\n"},
-        MarkdownCase{"InlineMarkupCharactersAreEscaped",
-                     P(R("*stars* _under_ snake_case [x](y) &lt;b&gt; a|b ~s~ &amp;amp; back\\slash `code`")), "", "",
-                     "\\*stars\\* \\_under\\_ snake_case \\[x\\](y) \\<b> a\\|b \\~s\\~ \\&amp; back\\\\slash "
-                     "\\`code\\`\n"},
-        MarkdownCase{"LineStartsThatWouldMakeBlocksAreGuarded",
-                     P(R("# hash")) + P(R("12. number")) + P(R("3) paren")) + P(R("- dash")) + P(R("+ plus")) +
-                         P(R("=== rule")) + P(R("&gt; quote")) + P(R("  two spaces")) + P(R("1999 was a year")),
-                     "", "",
-                     "\\# hash\n\n12\\. number\n\n3\\) paren\n\n\\- dash\n\n\\+ plus\n\n\\=== rule\n\n"
-                     "\\> quote\n\n&#32;&#32;two spaces\n\n1999 was a year\n"},
-        MarkdownCase{"HeadingEscapesHashSigns", P(R("C# and #1 #"), Outline(0)), "", "",
-                     "# C\\# and \\#1 \\#\n"},
         MarkdownCase{"BreaksAndTabsAreKept",
                      P(R("a") + "<w:r><w:tab/><w:t>b</w:t></w:r><w:r><w:br/></w:r>" + R("c")) +
                          P(R("item") + "<w:r><w:br/></w:r>" + R("- more"), NumPr(2, 0)) +
@@ -361,16 +350,140 @@ INSTANTIATE_TEST_SUITE_P(
                          "<w:tr><w:tc>" + P(R("a|b")) + "</w:tc><w:tc>" + P(R("x") + "<w:r><w:br/></w:r>" + R("y")) +
                          P(R("z")) + "</w:tc></w:tr><w:tr><w:tc>" + P(R("only")) + "</w:tc></w:tr></w:tbl>",
                      "", "", "| h1 | h2 |\n| --- | --- |\n| a\\|b | x<br>y<br>z |\n| only |\n"},
-        MarkdownCase{"SectionBreaksBecomeThematicBreaks",
+        MarkdownCase{"SectionBreaksShowNothing",
                      P(R("first"), SectPr(11906, 16838)) + P(R("second"), SectPr(16838, 11906)) +
                          SectPr(16838, 11906),
-                     "", "", "first\n\n---\n\nsecond\n"},
+                     "", "", "first\n\nsecond\n"},
         MarkdownCase{"EmptyBodyGivesAnEmptyFile", "", "", "", ""},
         MarkdownCase{"EmptyParagraphsAndOtherBlocksLeaveNothing",
                      P("") + P(R("  ") + "<w:r><w:tab/></w:r>") + "<w:bookmarkStart w:id=\"0\" w:name=\"b\"/>" + P(R("text")) +
                          "<w:sdt><w:sdtContent>" + P(R("in a content control")) + "</w:sdtContent></w:sdt>",
                      "", "", "text\n"}),
     [](const testing::TestParamInfo<MarkdownCase> &info) { return std::string(info.param.name); });
+
+// ---- Markdown read back by cmark-gfm ------------------------------------------
+
+// A run of an anchor link (no relationship): its text stands in the paragraph
+// with the emphasis of its character style, as every run will once runs
+// carry their own properties.
+std::string StyledRun(const std::string &style, const std::string &text) {
+    return "<w:hyperlink w:anchor=\"a\"><w:r><w:rPr><w:rStyle w:val=\"" + style +
+           "\"/></w:rPr><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:hyperlink>";
+}
+std::string CharStyle(const std::string &id, const std::string &name, const std::string &inner = "") {
+    return "<w:style w:type=\"character\" w:styleId=\"" + id + "\"><w:name w:val=\"" + name + "\"/>" + inner +
+           "</w:style>";
+}
+std::string NamedStyle(const std::string &id, const std::string &name, const std::string &inner = "") {
+    return "<w:style w:type=\"paragraph\" w:styleId=\"" + id + "\"><w:name w:val=\"" + name + "\"/>" + inner +
+           "</w:style>";
+}
+std::string BasedOn(const std::string &id) { return "<w:basedOn w:val=\"" + id + "\"/>"; }
+
+// Character styles: by name and through basedOn, "B" with its own bold, a loop.
+const std::string kCharacterStyles =
+    CharStyle("S", "Strong") + CharStyle("E", "Emphasis") + CharStyle("SE", "Bold emphasis", BasedOn("Ebase")) +
+    CharStyle("Ebase", "emphasis", BasedOn("S")) + CharStyle("B", "Heavy", "<w:rPr><w:b/></w:rPr>") +
+    CharStyle("V", "Verbatim Char") + CharStyle("Vchild", "Mine", BasedOn("H")) + CharStyle("H", "HTML Code") +
+    CharStyle("L1", "Loop", BasedOn("L2")) + CharStyle("L2", "Loop too", BasedOn("L1"));
+
+struct TreeCase {
+    const char *name;
+    std::string body;
+    std::string styles;     // inner of w:styles
+    std::string numbering;  // inner of w:numbering
+    std::string tree;       // MarkdownTree of the output
+    std::string absent = "";  // a string the Markdown must not hold (none when empty)
+};
+
+void PrintTo(const TreeCase &c, std::ostream *os) { *os << c.name; }
+
+class CliMarkdownTree : public testing::TestWithParam<TreeCase> {};
+
+TEST_P(CliMarkdownTree, ReadsBackAsMeant) {
+    REQUIRE_TOOL();
+    if (!fixtures::HaveMarkdownParser()) GTEST_SKIP() << "built without cmark-gfm";
+    const TreeCase &c = GetParam();
+    Docx docx;
+    docx.body = c.body;
+    if (!c.styles.empty()) docx.styles = Styles(c.styles);
+    if (!c.numbering.empty()) docx.numbering = Numbering(c.numbering);
+    std::string markdown = Markdown(docx);
+    EXPECT_EQ(fixtures::MarkdownTree(markdown), c.tree) << markdown;
+    if (!c.absent.empty()) {
+        EXPECT_EQ(markdown.find(c.absent), std::string::npos) << markdown;
+    }
+}
+
+const std::string kOrdered = Abstract(4, "<w:lvl w:ilvl=\"0\"><w:start w:val=\"3\"/><w:numFmt w:val=\"decimal\"/>"
+                                         "<w:pPr><w:ind w:left=\"720\"/></w:pPr></w:lvl>" +
+                                             Level(1, "bullet")) +
+                             Num(7, 4) + Num(8, 4);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliMarkdownTree,
+    testing::Values(
+        TreeCase{"EmphasisMergesAcrossRunsWithSpacesOutside",
+                 P(R("a") + StyledRun("S", " bold ") + StyledRun("S", "text ") + R("and") +
+                   StyledRun("E", " it") + R(".")),
+                 kCharacterStyles, "", "p a {b bold text} and {i it}.\n", "****"},
+        TreeCase{"StylesThroughBasedOnAndNestedSpans",
+                 P(StyledRun("B", "heavy") + R(" ") + StyledRun("S", "a ") + StyledRun("SE", "b") +
+                   StyledRun("S", " c") + R(" ") + StyledRun("L1", "looped")),
+                 kCharacterStyles, "", "p {b heavy a {i b} c} looped\n"},
+        TreeCase{"DelimitersNextToPunctuationInsideAWord",
+                 P(R("x") + StyledRun("S", "(y)") + R("z ") + StyledRun("E", "\"q\"") + R(" snake") +
+                   StyledRun("E", "_") + R("case")),
+                 kCharacterStyles, "", "p x{html <strong>}(y){html </strong>}z {i \"q\"} snake{html <em>}_{html </em>}case\n"},
+        TreeCase{"OverlappingSpansStayBalanced",
+                 P(StyledRun("S", "a") + StyledRun("SE", "b") + StyledRun("E", "c")),
+                 kCharacterStyles, "", "p {b a{i b}}{html <em>}c{html </em>}\n", "****"},
+        TreeCase{"CodeCharacterStylesAreCodeSpans",
+                 P(R("run ") + StyledRun("V", "x_y *z*") + R(" and ") + StyledRun("Vchild", "a`b") + R(" end")),
+                 kCharacterStyles, "", "p run {code x_y *z*} and {code a`b} end\n"},
+        TreeCase{"CodeParagraphsMakeOneFencedBlock",
+                 P(R("before")) + P(R("int a = 1;"), Style("Src")) + P(R("  x&lt;y &amp;&amp; *p &amp;amp;"), Style("Src")) +
+                     P(R("```"), Style("Pre")) + P(R("after")),
+                 NamedStyle("Src", "source code") + NamedStyle("Pre", "Mine", BasedOn("Base")) +
+                     NamedStyle("Base", "HTML Preformatted"),
+                 "",
+                 "p before\ncode : int a = 1;\\n  x<y && *p &amp;\\n\ncode : ```\\n\np after\n", "&#32;"},
+        TreeCase{"QuoteStylesAreBlockQuotes",
+                 P(R("said"), Style("IQ")) + P(R("# twice"), Style("Q")) + P(R("plain")),
+                 NamedStyle("IQ", "intense quote") + NamedStyle("Q", "Quote"), "",
+                 "quote\n  p said\n  p # twice\np plain\n"},
+        TreeCase{"ListsStartNestAndTakeIndentedParagraphs",
+                 P(R("x"), NumPr(7, 0)) + P(R("more of x"), "<w:ind w:left=\"720\"/>") + P(R("x1"), NumPr(7, 1)) +
+                     P(R("y"), NumPr(8, 0)) + P(R("not indented")) + P(R("z"), NumPr(7, 0)),
+                 "", kOrdered,
+                 "ol 3\n  li\n    p x\n    p more of x\n    ul\n      li\n        p x1\n  li\n    p y\n"
+                 "p not indented\nol 5\n  li\n    p z\n"},
+        TreeCase{"OnlySyntaxIsEscaped",
+                 P(R("snake_case_word 0.6498 2*3 a * b _x_ *y* [l](m) &lt;b&gt; a &lt; b &amp;amp; &amp; x\\y "
+                     "\\* ~~s~~ `c` a|b !")),
+                 "", "",
+                 "p snake_case_word 0.6498 2*3 a * b _x_ *y* [l](m) <b> a < b &amp; & x\\y \\* ~~s~~ `c` a|b !\n"},
+        TreeCase{"LineStartsThatWouldMakeBlocks",
+                 P(R("# hash")) + P(R("#hashtag")) + P(R("12. number")) + P(R("3) paren")) + P(R("- dash")) +
+                     P(R("-1 degrees")) + P(R("+ plus")) + P(R("===")) + P(R("***")) + P(R("&gt; quote")) +
+                     P(R("  two spaces")) + P(R("1999 was a year")) + P(R("~~~ fence")) +
+                     P(R("a") + "<w:r><w:br/></w:r>" + R("---")) + P(R("h | i") + "<w:r><w:br/></w:r>" + R("--|--")),
+                 "", "",
+                 "p # hash\np #hashtag\np 12. number\np 3) paren\np - dash\np -1 degrees\np + plus\np ===\np ***\n"
+                 "p > quote\np two spaces\np 1999 was a year\np ~~~ fence\np a{br}---\np h | i{br}--|--\n",
+                 "&#32;"},
+        TreeCase{"HeadingsKeepHashSigns", P(R("C# and #1 #"), Outline(0)), "", "", "h1 C# and #1 #\n"},
+        TreeCase{"SkippedContentLeavesNoDoubleSpace",
+                 P(R("a ") + Picture("wp:inline", "r:embed=\"rIdNone\"", "gone") + R(" b")), "", "", "p a b\n",
+                 "  "},
+        // Cell paragraphs hold runs only (no hyperlinks yet, so no styled runs).
+        TreeCase{"CellsEscapePipesAndTabsAreSpaces",
+                 "<w:tbl><w:tr><w:tc>" + P(R("h|1")) + "</w:tc><w:tc>" + P(R("a&#9;b") + R(" c")) + "</w:tc></w:tr><w:tr><w:tc>" + P(R("*x*")) + "</w:tc></w:tr></w:tbl>",
+                 "", "", "table\n  th | h|1 | a b c\n  tr | *x* | \n"},
+        TreeCase{"BreaksInsideEmphasis",
+                 P(StyledRun("S", "one") + "<w:r><w:br/></w:r>" + StyledRun("S", "two")), kCharacterStyles, "",
+                 "p {b one{br}two}\n"}),
+    [](const testing::TestParamInfo<TreeCase> &info) { return std::string(info.param.name); });
 
 TEST(CliMarkdownLinks, HyperlinksLinkToTheRelationshipTarget) {
     REQUIRE_TOOL();

@@ -1,7 +1,9 @@
 #include "document_lookups.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 #include <sys/stat.h>
@@ -18,6 +20,21 @@ bool IsTrue(const char *flag) {
 }
 
 bool Equals(const char *a, const char *b) { return a && b && !std::strcmp(a, b); }
+
+// Style names compare as Word shows them: without regard to case.
+bool NameIs(const char *name, const char *wanted) {
+    if (!name) return false;
+    for (; *name && *wanted; ++name, ++wanted)
+        if (std::tolower(static_cast<unsigned char>(*name)) != std::tolower(static_cast<unsigned char>(*wanted)))
+            return false;
+    return !*name && !*wanted;
+}
+
+bool NameIsOneOf(const char *name, std::initializer_list<const char *> names) {
+    for (const char *wanted : names)
+        if (NameIs(name, wanted)) return true;
+    return false;
+}
 
 // A ".." segment would name a file outside the document's output folder; the
 // library does not extract such a part, so there is nothing to link to.
@@ -46,23 +63,72 @@ void DocumentLookups::BeginDocument(const DocumentView &view) {
     stylesPart_ = view.stylesPart;
     numberingPart_ = view.numberingPart;
     defaultParagraphStyle_ = nullptr;
+    stylesById_.clear();
+    roles_.clear();
+    emphases_.clear();
     if (!stylesPart_) return;
-    for (const Style *style = stylesPart_->firstStyle; style; style = style->next)
-        if (Equals(style->type, "paragraph") && IsTrue(style->defaultFlag)) {
+    for (const Style *style = stylesPart_->firstStyle; style; style = style->next) {
+        if (!defaultParagraphStyle_ && Equals(style->type, "paragraph") && IsTrue(style->defaultFlag))
             defaultParagraphStyle_ = style;
-            break;
-        }
+        if (style->styleId) stylesById_.emplace(style->styleId, style);
+    }
+}
+
+const Style *DocumentLookups::StyleById(const char *id) const {
+    if (!id) return nullptr;
+    auto found = stylesById_.find(id);
+    return found == stylesById_.end() ? nullptr : found->second;
 }
 
 const Style *DocumentLookups::ParagraphStyle(const Paragraph &paragraph) const {
     if (!stylesPart_) return nullptr;
-    if (paragraph.pPr && paragraph.pPr->pStyle) return service_->FindStyleById(stylesPart_, paragraph.pPr->pStyle);
+    if (paragraph.pPr && paragraph.pPr->pStyle) return StyleById(paragraph.pPr->pStyle);
     return defaultParagraphStyle_;
 }
 
 const Style *DocumentLookups::Parent(const Style *style) const {
-    if (!style->basedOn) return nullptr;
-    return service_->FindStyleById(stylesPart_, style->basedOn);
+    return StyleById(style->basedOn);
+}
+
+ParagraphRole DocumentLookups::RoleOf(const Paragraph &paragraph) const {
+    const Style *own = ParagraphStyle(paragraph);
+    if (!own) return ParagraphRole::Text;
+    auto known = roles_.find(own);
+    if (known != roles_.end()) return known->second;
+    ParagraphRole role = ParagraphRole::Text;
+    int hops = 0;
+    for (const Style *style = own; style && hops < kMaxStyleChain; ++hops, style = Parent(style)) {
+        if (NameIsOneOf(style->name, {"Quote", "Intense Quote", "Block Text"})) {
+            role = ParagraphRole::Quote;
+            break;
+        }
+        if (NameIsOneOf(style->name, {"Source Code", "HTML Preformatted", "Plain Text", "Code"})) {
+            role = ParagraphRole::Code;
+            break;
+        }
+    }
+    roles_.emplace(own, role);
+    return role;
+}
+
+Emphasis DocumentLookups::StyleEmphasis(const Style *own) const {
+    auto known = emphases_.find(own);
+    if (known != emphases_.end()) return known->second;
+    Emphasis emphasis;
+    int hops = 0;
+    for (const Style *style = own; style && hops < kMaxStyleChain; ++hops, style = Parent(style)) {
+        if (NameIs(style->name, "Strong") || (style->rPr && style->rPr->b)) emphasis.marks |= kBold;
+        if (NameIs(style->name, "Emphasis")) emphasis.marks |= kItalic;
+        if (NameIsOneOf(style->name, {"Verbatim Char", "Source Code", "HTML Code", "HTML Typewriter"}))
+            emphasis.code = true;
+    }
+    emphases_.emplace(own, emphasis);
+    return emphasis;
+}
+
+Emphasis DocumentLookups::RunEmphasis(const Run &run) const {
+    const Style *style = run.rPr ? StyleById(run.rPr->rStyle) : nullptr;
+    return style ? StyleEmphasis(style) : Emphasis{};
 }
 
 int DocumentLookups::OutlineLevel(const Paragraph &paragraph) const {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "ZD_Word2.h"
 
@@ -18,6 +19,18 @@ struct ListMembership {
     const AbstractNumbering *abstract = nullptr;     // the definition the level belongs to
     const NumberingLevel *level = nullptr;           // null when the definition lacks that level
 };
+
+// How a run's text shows: the emphasis marks Markdown can spell, and whether
+// it is code. Marks are bits so that spans can be compared and merged.
+enum EmphasisMark : unsigned { kBold = 1, kItalic = 2, kStrike = 4, kSuperscript = 8, kSubscript = 16 };
+struct Emphasis {
+    unsigned marks = 0;
+    bool code = false;
+    bool operator==(const Emphasis &other) const { return marks == other.marks && code == other.code; }
+};
+
+// What a paragraph is by its style: ordinary text, a quotation or code.
+enum class ParagraphRole { Text, Quote, Code };
 
 class DocumentLookups {
 public:
@@ -35,6 +48,14 @@ public:
     // resolved to its abstract definition and level. numId 0 means no list.
     ListMembership ListOf(const Paragraph &paragraph) const;
 
+    // The paragraph's role by the names of its style and that style's basedOn chain.
+    ParagraphRole RoleOf(const Paragraph &paragraph) const;
+
+    // The emphasis a run shows. Today's records give a run only its character
+    // style (on hyperlink runs), so the emphasis comes from that style's chain;
+    // the run's own properties, once recorded, go here first.
+    Emphasis RunEmphasis(const Run &run) const;
+
     // The hyperlink's relationship target, or null.
     const char *HyperlinkTarget(const Hyperlink &link) const;
 
@@ -49,12 +70,19 @@ public:
 private:
     const Style *ParagraphStyle(const Paragraph &paragraph) const;
     const Style *Parent(const Style *style) const;
+    const Style *StyleById(const char *id) const;
+    Emphasis StyleEmphasis(const Style *style) const;
 
     Word2Service *service_;
     DocumentPart *documentPart_ = nullptr;
     StylesPart *stylesPart_ = nullptr;
     NumberingPart *numberingPart_ = nullptr;
     const Style *defaultParagraphStyle_ = nullptr;
+    // Style ids to styles (the first of an id, as the service finds it) and
+    // what each style was found to mean: bounded by the styles part.
+    std::unordered_map<std::string, const Style *> stylesById_;
+    mutable std::unordered_map<const Style *, ParagraphRole> roles_;
+    mutable std::unordered_map<const Style *, Emphasis> emphases_;
 };
 
 }  // namespace word2tool

@@ -1,15 +1,17 @@
 // Markdown from the blocks: headings from outline levels, lists from the
-// numbering, pipe tables, links, pictures as image links to the extracted
-// files, section breaks as thematic breaks. What the records do not carry
-// (emphasis, fonts, footnotes, text in content controls...) is absent.
+// numbering, quotations and code blocks from paragraph styles, emphasis and
+// inline code from the runs, pipe tables, links and pictures as image links
+// to the extracted files. Each block is written as it arrives; what the
+// records do not carry (fonts, footnotes, text in content controls...) is
+// absent.
 #include <algorithm>
 #include <filesystem>
-#include <map>
-#include <optional>
 #include <vector>
 
 #include "document_lookups.h"
 #include "document_writer.h"
+#include "list_numbering.h"
+#include "markdown_inline.h"
 #include "markdown_text.h"
 
 namespace word2tool {
@@ -18,35 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kMaxListDepth = 9;                   // ilvl 0..8
-constexpr int64_t kMaxOrderedNumber = 999999999;   // CommonMark allows nine digits
 // Wider tables are written as paragraphs: a pipe table's header and delimiter
 // rows span every column, and a reader pads each short row to them.
 constexpr size_t kMaxTableColumns = 1000;
-
-// Inline content of one paragraph: lines split at breaks.
-class InlineText {
-public:
-    explicit InlineText(bool heading) : heading_(heading) {}
-    void Text(const char *text) { AppendEscaped(lines_.back(), text, heading_); }
-    void Tab() { lines_.back() += '\t'; }
-    void Break() { lines_.emplace_back(); }
-    std::string &Current() { return lines_.back(); }
-    bool Empty() const { return std::all_of(lines_.begin(), lines_.end(), Blank); }
-    // The lines that show something, each passed through guard (may be null).
-    std::vector<std::string> Lines(std::string (*guard)(const std::string &)) const {
-        std::vector<std::string> lines;
-        for (const std::string &line : lines_)
-            if (!Blank(line)) lines.push_back(guard ? guard(line) : line);
-        return lines;
-    }
-
-private:
-    static bool Blank(const std::string &line) { return line.find_first_not_of(" \t") == std::string::npos; }
-
-    bool heading_;
-    std::vector<std::string> lines_{1};
-};
 
 std::string Join(const std::vector<std::string> &parts, const std::string &separator) {
     std::string out;
@@ -57,6 +33,17 @@ std::string Join(const std::vector<std::string> &parts, const std::string &separ
     return out;
 }
 
+std::vector<std::string> Guarded(std::vector<std::string> lines) {
+    for (std::string &line : lines) line = GuardLineStart(line);
+    return lines;
+}
+
+// The left indent of paragraph properties, 0 when none is given.
+int32_t LeftIndent(const ParagraphProperties *properties) {
+    if (!properties || !properties->ind) return 0;
+    return properties->ind->left ? properties->ind->left : properties->ind->start;
+}
+
 class MarkdownWriter : public DocumentWriter {
 public:
     MarkdownWriter(const DocumentContext &context, std::ostream &out)
@@ -64,11 +51,10 @@ public:
 
     void BeginDocument(const DocumentView &view) override { lookups_.BeginDocument(view); }
 
+    // A change of page section shows nothing: Markdown has no pages.
     void WriteBlock(const DocumentView &view) override {
         const Block *block = view.block;
         if (!block) return;
-        if (view.newSection && sawBlock_) pendingRule_ = true;
-        sawBlock_ = true;
         if (block->kind == BlockKindParagraph && block->content)
             WriteParagraph(*static_cast<const Paragraph *>(block->content));
         else if (block->kind == BlockKindTable && block->content)
@@ -76,134 +62,192 @@ public:
     }
 
     void EndDocument(const DocumentView &) override {
+        CloseCode();
         if (last_ != Last::Nothing) out_ << '\n';
     }
 
 private:
-    enum class Last { Nothing, Block, ListItem };
+    // What was written last decides how the next block joins it.
+    enum class Last { Nothing, Block, ListItem, ListContinuation, Quote, Code };
 
-    bool ContinuesList() const { return last_ == Last::ListItem && !pendingRule_; }
+    bool InList() const { return last_ == Last::ListItem || last_ == Last::ListContinuation; }
 
     // Starts one block with the separation Markdown needs: list items of one
-    // list on consecutive lines, everything else apart by a blank line.
-    void BeginBlock(bool listItem) {
-        if (pendingRule_) {
-            pendingRule_ = false;
-            if (last_ != Last::Nothing) out_ << "\n\n";
-            out_ << "---";
-            last_ = Last::Block;
-        }
-        if (last_ == Last::ListItem && listItem)
+    // list on consecutive lines, paragraphs of one quotation or code block
+    // within it, everything else apart by a blank line.
+    void BeginBlock(Last kind) {
+        if (kind != Last::Code) CloseCode();
+        if (last_ == Last::ListItem && kind == Last::ListItem)
             out_ << '\n';
+        else if (last_ == Last::Quote && kind == Last::Quote)
+            out_ << "\n>\n";
         else if (last_ != Last::Nothing)
             out_ << "\n\n";
-        last_ = listItem ? Last::ListItem : Last::Block;
-        if (!listItem) listColumns_.clear();
+        if (kind != Last::ListItem && kind != Last::ListContinuation) {
+            listColumns_.clear();
+            listIndent_ = 0;
+        }
+        last_ = kind;
     }
 
-    void Emit(const std::string &text, bool listItem) {
-        BeginBlock(listItem);
-        out_ << text;
-    }
-
-    void AppendRun(InlineText &text, const Run &run) {
+    void AddRun(InlineMarkdown &text, const Run &run) {
+        Emphasis emphasis = lookups_.RunEmphasis(run);
         // A run does not record where its tab or break stood among its text:
         // word processors write the tab before the text and the break after it.
-        if (run.tab) text.Tab();
-        text.Text(run.text);
-        if (run.drawing) AppendPicture(text, *run.drawing);
+        if (run.tab) text.Tab(emphasis);
+        if (run.text) text.Text(run.text, emphasis);
+        if (run.drawing) AddPicture(text, *run.drawing, emphasis);
         if (run.br) text.Break();
     }
 
-    void AppendPicture(InlineText &text, const Drawing &drawing) {
+    void AddPicture(InlineMarkdown &text, const Drawing &drawing, Emphasis emphasis) {
         std::string file = lookups_.ImageFile(drawing);
         if (file.empty()) return;
-        std::string alt;
-        AppendEscaped(alt, DocumentLookups::Description(drawing));
-        AppendLink(text.Current(), alt, RelativeToMarkdown(file), true);
+        std::string alt, markup;
+        if (const char *description = DocumentLookups::Description(drawing))
+            AppendEscaped(alt, description, TextPlace::Paragraph, 0);
+        AppendLink(markup, alt, RelativeToMarkdown(file), true);
+        emphasis.code = false;
+        text.Markup(markup, emphasis);
     }
 
-    void AppendHyperlink(InlineText &text, const Hyperlink &link) {
-        InlineText label(false);
-        for (const Run *run = link.firstRun; run; run = run->next) {
-            if (run->tab) label.Tab();
-            label.Text(run->text);
-        }
-        std::string labelText = Join(label.Lines(nullptr), " ");
+    void AddHyperlink(InlineMarkdown &text, const Hyperlink &link, TextPlace place) {
         const char *target = lookups_.HyperlinkTarget(link);
         if (!target) {
-            text.Current() += labelText;
+            for (const Run *run = link.firstRun; run; run = run->next) AddRun(text, *run);
             return;
         }
-        if (labelText.empty()) AppendEscaped(labelText, target);
-        AppendLink(text.Current(), labelText, target, false);
+        InlineMarkdown label(place);
+        for (const Run *run = link.firstRun; run; run = run->next) {
+            Run inLabel = *run;
+            inLabel.br = 0;  // a link label is one line
+            inLabel.drawing = nullptr;
+            AddRun(label, inLabel);
+        }
+        std::string labelText = Join(label.Lines(), " ");
+        if (labelText.empty()) AppendEscaped(labelText, target, place, 0);
+        std::string markup;
+        AppendLink(markup, labelText, target, false);
+        text.Markup(markup);
     }
 
-    void AppendItems(InlineText &text, const Paragraph &paragraph) {
+    void AddItems(InlineMarkdown &text, const Paragraph &paragraph, TextPlace place) {
         for (const ContentItem *item = paragraph.firstItem; item; item = item->next) {
             if (!item->payload) continue;
             if (item->kind == ContentItemRun)
-                AppendRun(text, *static_cast<const Run *>(item->payload));
+                AddRun(text, *static_cast<const Run *>(item->payload));
             else if (item->kind == ContentItemHyperlink)
-                AppendHyperlink(text, *static_cast<const Hyperlink *>(item->payload));
+                AddHyperlink(text, *static_cast<const Hyperlink *>(item->payload), place);
         }
     }
 
     void WriteParagraph(const Paragraph &paragraph) {
         int level = lookups_.OutlineLevel(paragraph);
         if (level >= 0) {
-            InlineText text(true);
-            AppendItems(text, paragraph);
+            InlineMarkdown text(TextPlace::Heading);
+            AddItems(text, paragraph, TextPlace::Heading);
             if (text.Empty()) return;
-            Emit(std::string(std::min(level + 1, 6), '#') + " " + Join(text.Lines(nullptr), " "), false);
+            BeginBlock(Last::Block);
+            out_ << std::string(std::min(level + 1, 6), '#') << ' ' << Join(text.Lines(), " ");
             return;
         }
         ListMembership list = lookups_.ListOf(paragraph);
-        InlineText text(false);
-        AppendItems(text, paragraph);
-        if (!list.inList) {
-            if (!text.Empty()) Emit(Join(text.Lines(GuardLineStart), "\\\n"), false);
+        if (list.inList) {
+            WriteListItem(list, paragraph);
             return;
         }
-        WriteListItem(list, text);
+        ParagraphRole role = lookups_.RoleOf(paragraph);
+        if (role == ParagraphRole::Code) {
+            WriteCode(paragraph);
+            return;
+        }
+        InlineMarkdown text(TextPlace::Paragraph);
+        AddItems(text, paragraph, TextPlace::Paragraph);
+        if (text.Empty()) return;
+        std::vector<std::string> lines = Guarded(text.Lines());
+        if (role == ParagraphRole::Quote) {
+            BeginBlock(Last::Quote);
+            out_ << "> " << Join(lines, "\\\n> ");
+        } else if (ContinuesItem(paragraph)) {
+            // Indented under the item it continues.
+            std::string indent(listColumns_.back(), ' ');
+            BeginBlock(Last::ListContinuation);
+            out_ << indent << Join(lines, "\\\n" + indent);
+        } else {
+            BeginBlock(Last::Block);
+            out_ << Join(lines, "\\\n");
+        }
     }
 
-    void WriteListItem(const ListMembership &list, const InlineText &text) {
-        int ilvl = std::clamp<int32_t>(list.ilvl, 0, kMaxListDepth - 1);
-        std::string marker = list.bullet ? "-" : std::to_string(NextNumber(list, ilvl)) + ".";
+    // A plain paragraph right after a list item, indented at least as far as
+    // that item's text, belongs to the item.
+    bool ContinuesItem(const Paragraph &paragraph) const {
+        return InList() && !listColumns_.empty() && listIndent_ > 0 && LeftIndent(paragraph.pPr) >= listIndent_;
+    }
+
+    void WriteListItem(const ListMembership &list, const Paragraph &paragraph) {
+        int ilvl = std::clamp<int32_t>(list.ilvl, 0, ListNumbering::kLevels - 1);
+        std::string marker =
+            list.bullet ? "-" : std::to_string(numbering_.Next(list.abstract, ilvl, list.level ? list.level->start : 1)) + ".";
+        InlineMarkdown text(TextPlace::Paragraph);
+        AddItems(text, paragraph, TextPlace::Paragraph);
         if (text.Empty()) return;  // numbered all the same, as a word processor shows it
         // Markdown nests by indentation: a level can only open one deeper than
         // the list already open, under its parent's content column.
-        size_t depth = ContinuesList() ? std::min<size_t>(ilvl, listColumns_.size()) : 0;
+        size_t depth = InList() ? std::min<size_t>(ilvl, listColumns_.size()) : 0;
         size_t indent = depth ? listColumns_[depth - 1] : 0;
+        bool afterContinuation = last_ == Last::ListContinuation;
+        BeginBlock(afterContinuation ? Last::ListContinuation : Last::ListItem);
+        last_ = Last::ListItem;
         listColumns_.resize(depth);
         listColumns_.push_back(indent + marker.size() + 1);
+        listIndent_ = list.level ? LeftIndent(list.level->pPr) : 0;
         std::string continuation = "\\\n" + std::string(listColumns_.back(), ' ');
-        Emit(std::string(indent, ' ') + marker + " " + Join(text.Lines(GuardLineStart), continuation), true);
+        out_ << std::string(indent, ' ') << marker << ' ' << Join(Guarded(text.Lines()), continuation);
     }
 
-    // The number a word processor shows: counted per definition and level,
-    // from the level's start, the deeper levels starting over.
-    int64_t NextNumber(const ListMembership &list, int ilvl) {
-        std::vector<std::optional<int64_t>> &counts = counters_[list.abstract];
-        counts.resize(kMaxListDepth);
-        int64_t start = list.level ? list.level->start : 1;
-        int64_t number = counts[ilvl] ? *counts[ilvl] + 1 : start;
-        counts[ilvl] = number;
-        for (int deeper = ilvl + 1; deeper < kMaxListDepth; ++deeper) counts[deeper].reset();
-        return std::clamp<int64_t>(number, 0, kMaxOrderedNumber);
+    // Code paragraphs in a row make one fenced block, their text verbatim.
+    void WriteCode(const Paragraph &paragraph) {
+        std::string text;
+        auto addRun = [&](const Run &run) {
+            if (run.tab) text += '\t';
+            if (run.text) text += run.text;
+            if (run.br) text += '\n';
+        };
+        for (const ContentItem *item = paragraph.firstItem; item; item = item->next) {
+            if (!item->payload) continue;
+            if (item->kind == ContentItemRun) addRun(*static_cast<const Run *>(item->payload));
+            else if (item->kind == ContentItemHyperlink)
+                for (const Run *run = static_cast<const Hyperlink *>(item->payload)->firstRun; run; run = run->next)
+                    addRun(*run);
+        }
+        std::replace(text.begin(), text.end(), '\r', '\n');
+        // A line of backticks as long as the fence would close it: a new
+        // block with a longer fence begins there.
+        std::string fence = CodeFence(text);
+        if (last_ == Last::Code && fence.size() > fence_.size()) CloseCode();
+        if (last_ != Last::Code) {
+            BeginBlock(Last::Code);
+            fence_ = fence;
+            out_ << fence_;
+        }
+        out_ << '\n' << text;
+    }
+
+    void CloseCode() {
+        if (last_ != Last::Code) return;
+        out_ << '\n' << fence_;
+        last_ = Last::Block;
     }
 
     std::string CellText(const TableCell &cell) {
         std::vector<std::string> paragraphs;
         for (const Paragraph *paragraph = cell.firstParagraph; paragraph; paragraph = paragraph->next) {
-            InlineText text(false);
-            AppendItems(text, *paragraph);
-            if (!text.Empty()) paragraphs.push_back(Join(text.Lines(nullptr), "<br>"));
+            InlineMarkdown text(TextPlace::TableCell);
+            AddItems(text, *paragraph, TextPlace::TableCell);
+            if (!text.Empty()) paragraphs.push_back(Join(text.Lines(), "<br>"));
         }
-        std::string joined = Join(paragraphs, "<br>");
-        std::replace(joined.begin(), joined.end(), '\t', ' ');
-        return joined;
+        return Join(paragraphs, "<br>");
     }
 
     static size_t CellCount(const TableRow &row) {
@@ -224,7 +268,7 @@ private:
             WriteCellsAsParagraphs(table);
             return;
         }
-        BeginBlock(false);
+        BeginBlock(Last::Block);
         // The first row is the header a pipe table requires.
         WriteRow(*table.firstRow, columns);
         out_ << "\n|";
@@ -249,11 +293,13 @@ private:
             for (const TableCell *cell = row->firstCell; cell; cell = cell->next) {
                 std::vector<std::string> lines;
                 for (const Paragraph *paragraph = cell->firstParagraph; paragraph; paragraph = paragraph->next) {
-                    InlineText text(false);
-                    AppendItems(text, *paragraph);
-                    for (std::string &line : text.Lines(GuardLineStart)) lines.push_back(std::move(line));
+                    InlineMarkdown text(TextPlace::Paragraph);
+                    AddItems(text, *paragraph, TextPlace::Paragraph);
+                    for (std::string &line : Guarded(text.Lines())) lines.push_back(std::move(line));
                 }
-                if (!lines.empty()) Emit(Join(lines, "\\\n"), false);
+                if (lines.empty()) continue;
+                BeginBlock(Last::Block);
+                out_ << Join(lines, "\\\n");
             }
     }
 
@@ -269,10 +315,10 @@ private:
     DocumentLookups lookups_;
     std::string markdownDir_;
     Last last_ = Last::Nothing;
-    bool sawBlock_ = false;
-    bool pendingRule_ = false;
     std::vector<size_t> listColumns_;  // content column of each open list level
-    std::map<const AbstractNumbering *, std::vector<std::optional<int64_t>>> counters_;
+    int32_t listIndent_ = 0;           // text indent of the last item's level, twips
+    ListNumbering numbering_;
+    std::string fence_;                // of the open code block
 };
 
 }  // namespace
