@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "body/drawing.h"
+#include "records/drawings.h"
 #include "docx_builder.h"
 #include "host.h"
 #include "package/element_stack.h"

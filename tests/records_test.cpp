@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "package/zd_tool.h"
-#include "records.h"
+#include "records/records.h"
 
 namespace {
 

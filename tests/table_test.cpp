@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "body/table.h"
+#include "records/tables.h"
 #include "docx_builder.h"
 #include "host.h"
 #include "record_checks.h"
@@ -259,8 +259,8 @@ TEST(Tables, UnfinishedTableReleased) {
 }
 
 TEST(Tables, ReleaseAcceptsNull) {
-    word2::ReleaseTable(nullptr);
-    word2::ReleaseTableProperties(nullptr);
+    word2::Release(static_cast<Table *>(nullptr));
+    word2::Release(static_cast<TableProperties *>(nullptr));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "parts/numbering.h"
 #include "parts/relationships.h"
 #include "parts/styles.h"
+#include "records/relationships.h"
 #include "word2_process.h"
 
 namespace word2 {
@@ -97,6 +98,19 @@ int32_t Convert(Word2Service *service, const char *outputRoot, Word2DocumentCall
 
 namespace {
 
+// A document's handle, kept in the process's list until the service is
+// released; throws std::bad_alloc when refused.
+PackageHandle *MakePackageHandle(Word2Process *process) {
+    PackageHandle *handle = NewPackageHandle();
+    try {
+        process->packageRelationships.push_back(handle);
+    } catch (...) {
+        Release(handle);
+        throw;
+    }
+    return handle;
+}
+
 // The image parts of the main part, copied out in relationship order with a
 // poll before each.
 int32_t ExtractImages(Word2Process *process, DocumentPart *part, Word2ProgressCallback onProgress) {
@@ -117,7 +131,7 @@ int32_t RunPasses(Word2Process *process, int32_t i, PackageHandle *handle, Word2
                   Word2DocumentCallback onBlock, Word2DocumentCallback onEndDocument, void *userData,
                   Word2ProgressCallback onProgress, void *progressData) {
     auto report = [&](int32_t step) { return onProgress(progressData, i, step, StepCount, 1); };
-    int32_t r = ReadPackageRelationships(process, i);
+    int32_t r = ReadPackageRelationships(process, handle);
     if (r != ResultOk) return r;
     if ((r = report(2)) != 0) return r;
 

@@ -5,13 +5,13 @@
 #include <new>
 
 #include "ZD_Word2.h"
-#include "body/drawing.h"
 #include "convert.h"
 #include "package/element_stack.h"
 #include "parts/numbering.h"
 #include "parts/relationships.h"
 #include "parts/styles.h"
-#include "records.h"
+#include "records/drawings.h"
+#include "records/records.h"
 #include "word2_process.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "word2_process.h"
 
-#include "parts/relationships.h"
+#include "records/relationships.h"
 
 Word2Process::~Word2Process() {
-    for (PackageHandle *handle : packageRelationships) word2::ReleasePackage(handle);
+    for (PackageHandle *handle : packageRelationships) word2::Release(handle);
 }
 
 namespace word2 {

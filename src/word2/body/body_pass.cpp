@@ -10,13 +10,10 @@
 #include "../package/element_stack.h"
 #include "../package/package.h"
 #include "../parts/relationships.h"
-#include "../records.h"
-#include "../word2_process.h"
-#include "current_records.h"
-#include "drawing.h"
-#include "paragraph.h"
+#include "../records/paragraph.h"
+#include "../records/records.h"
+#include "../records/tables.h"
 #include "section.h"
-#include "table.h"
 
 namespace word2 {
 
@@ -52,6 +49,44 @@ const BodyTable &Rows() {
     return table;
 }
 
+// Appends to the run's text (+1 for its first piece).
+void AppendRunText(PassContext *context, Block *block, Run *run, const char *text, size_t length) {
+    if (length == 0) return;
+    BodyState &state = *context->body;
+    // The text of the run appended to last time keeps its length and capacity
+    // here, so a text delivered in many pieces grows in amortised linear time.
+    size_t used, capacity;
+    const bool first = run->text == nullptr;
+    if (first) {
+        used = 0;
+        capacity = 0;
+    } else if (run == state.textRun && run->text == state.textBuffer) {
+        used = state.textLength;
+        capacity = state.textCapacity;
+    } else {
+        used = std::strlen(run->text);
+        capacity = used + 1;
+    }
+    if (used + length + 1 > capacity) {
+        size_t grown = capacity * 2;
+        size_t wanted = grown > used + length + 1 ? grown : used + length + 1;
+        // A hostile run of gigabytes of text: the block's budget (or the
+        // system) refuses the growth and the part is stopped rather than the
+        // process; the text read so far stays as it was.
+        char *grownText = static_cast<char *>(GrowRecordBytes(run->text, capacity, wanted));
+        if (grownText == nullptr) return;
+        run->text = grownText;
+        capacity = wanted;
+    }
+    if (first) CountAllocations(block, 1);
+    std::memcpy(run->text + used, text, length);
+    run->text[used + length] = '\0';
+    state.textRun = run;
+    state.textBuffer = run->text;
+    state.textLength = used + length;
+    state.textCapacity = capacity;
+}
+
 }  // namespace
 
 void StartBlock(PassContext *context, int32_t kind, void *content) {
@@ -59,8 +94,8 @@ void StartBlock(PassContext *context, int32_t kind, void *content) {
     Block *block = NewRecord<Block>();
     if (!block) {
         // The part stops here; the content made for it goes with it.
-        if (kind == BlockKindParagraph) ReleaseParagraphs(static_cast<Paragraph *>(content));
-        if (kind == BlockKindTable) ReleaseTable(static_cast<Table *>(content));
+        if (kind == BlockKindParagraph) Release(static_cast<Paragraph *>(content));
+        if (kind == BlockKindTable) Release(static_cast<Table *>(content));
         return;
     }
     block->ordinal = context->blockCount;
@@ -105,49 +140,12 @@ void BodyCharacterData(void *data, const char *text, int length) {
     if (Run *run = row->actions.text(block)) AppendRunText(context, block, run, text, static_cast<size_t>(length));
 }
 
-void AppendRunText(PassContext *context, Block *block, Run *run, const char *text, size_t length) {
-    if (length == 0) return;
-    BodyState &state = *context->body;
-    // The text of the run appended to last time keeps its length and capacity
-    // here, so a text delivered in many pieces grows in amortised linear time.
-    size_t used, capacity;
-    const bool first = run->text == nullptr;
-    if (first) {
-        used = 0;
-        capacity = 0;
-    } else if (run == state.textRun && run->text == state.textBuffer) {
-        used = state.textLength;
-        capacity = state.textCapacity;
-    } else {
-        used = std::strlen(run->text);
-        capacity = used + 1;
-    }
-    if (used + length + 1 > capacity) {
-        size_t grown = capacity * 2;
-        size_t wanted = grown > used + length + 1 ? grown : used + length + 1;
-        // A hostile run of gigabytes of text: the block's budget (or the
-        // system) refuses the growth and the part is stopped rather than the
-        // process; the text read so far stays as it was.
-        char *grownText = static_cast<char *>(GrowRecordBytes(run->text, capacity, wanted));
-        if (grownText == nullptr) return;
-        run->text = grownText;
-        capacity = wanted;
-    }
-    if (first) CountAllocations(block, 1);
-    std::memcpy(run->text + used, text, length);
-    run->text[used + length] = '\0';
-    state.textRun = run;
-    state.textBuffer = run->text;
-    state.textLength = used + length;
-    state.textCapacity = capacity;
-}
-
 void ReleaseBlock(Block *block) {
     if (!block) return;
     if (block->kind == BlockKindParagraph)
-        ReleaseParagraphs(static_cast<Paragraph *>(block->content));
+        Release(static_cast<Paragraph *>(block->content));
     else if (block->kind == BlockKindTable)
-        ReleaseTable(static_cast<Table *>(block->content));
+        Release(static_cast<Table *>(block->content));
     std::free(block);
 }
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "ZD_Word2.h"
-#include "../attributes.h"
+#include "../records/attributes.h"
 #include "../package/memory_budget.h"
 #include "../package/pass_context.h"
 #include "../rows/row_table.h"
@@ -99,7 +99,6 @@ void BodyCharacterData(void *context, const char *text, int length);
 // kind 0, or when the content's memory was refused and the part is stopping).
 void StartBlock(PassContext *context, int32_t kind, void *content);
 
-void AppendRunText(PassContext *context, Block *block, Run *run, const char *text, size_t length);
 void ReleaseBlock(Block *block);
 
 // The block being built, and the records the actions work on.

@@ -3,93 +3,15 @@
 // into it, the image relationship id and the extent, which are the tree's own
 // records, never copies. A record that takes an occupied slot releases the one
 // it displaces at once, and the shortcuts into a released record are cleared.
-#include "drawing.h"
-
-#include <cstdlib>
-#include <cstring>
-
 #include "../package/element_stack.h"
-#include "../records.h"
+#include "../records/attributes.h"
+#include "../records/slots.h"
 #include "body_pass.h"
 #include "current_records.h"
 
 namespace word2 {
 
 namespace {
-
-// ---- release, each level as far down as its slots are set ----
-
-void ReleaseBlip(Blip *blip) {
-    if (!blip) return;
-    std::free(blip->embed);
-    std::free(blip);
-}
-
-void ReleaseBlipFill(BlipFill *fill) {
-    if (!fill) return;
-    ReleaseBlip(fill->blip);
-    std::free(fill);
-}
-
-void ReleasePictureProperties(PictureProperties *properties) {
-    if (!properties) return;
-    std::free(properties->id);
-    std::free(properties->name);
-    std::free(properties->descr);
-    std::free(properties);
-}
-
-void ReleaseNonVisual(PictureNonVisual *nonVisual) {
-    if (!nonVisual) return;
-    ReleasePictureProperties(nonVisual->cNvPr);
-    std::free(nonVisual);
-}
-
-void ReleasePicture(Picture *picture) {
-    if (!picture) return;
-    ReleaseNonVisual(picture->nvPicPr);
-    ReleaseBlipFill(picture->blipFill);
-    std::free(picture);
-}
-
-void ReleaseGraphicData(GraphicData *data) {
-    if (!data) return;
-    ReleasePicture(data->picture);
-    std::free(data);
-}
-
-void ReleaseGraphic(Graphic *graphic) {
-    if (!graphic) return;
-    ReleaseGraphicData(graphic->graphicData);
-    std::free(graphic);
-}
-
-void ReleaseDocProperties(DocProperties *properties) {
-    if (!properties) return;
-    std::free(properties->id);
-    std::free(properties->name);
-    std::free(properties);
-}
-
-void ReleasePlacement(DrawingPlacement *placement) {
-    if (!placement) return;
-    ReleaseDocProperties(placement->docPr);
-    std::free(placement->extent);
-    ReleaseGraphic(placement->graphic);
-    std::free(placement);
-}
-
-// ---- the image id held below each level ----
-
-char *EmbedOf(DocProperties *) { return nullptr; }
-char *EmbedOf(PictureProperties *) { return nullptr; }
-char *EmbedOf(PictureNonVisual *) { return nullptr; }
-char *EmbedOf(Blip *blip) { return blip ? blip->embed : nullptr; }
-char *EmbedOf(BlipFill *fill) { return fill ? EmbedOf(fill->blip) : nullptr; }
-char *EmbedOf(Picture *picture) { return picture ? EmbedOf(picture->blipFill) : nullptr; }
-char *EmbedOf(GraphicData *data) { return data ? EmbedOf(data->picture) : nullptr; }
-char *EmbedOf(Graphic *graphic) { return graphic ? EmbedOf(graphic->graphicData) : nullptr; }
-char *EmbedOf(DrawingPlacement *placement) { return placement ? EmbedOf(placement->graphic) : nullptr; }
 
 DrawingExtent *ExtentOf(DrawingPlacement *placement) { return placement ? placement->extent : nullptr; }
 
@@ -124,13 +46,13 @@ struct DrawingStep {
 
 // Makes a record in slot, releasing (after clearing the shortcuts into it) the
 // record it displaces; null, with the slot unchanged, when refused.
-template <class T, class Release>
-T *Make(const DrawingStep &step, T *&slot, Release release) {
+template <class T>
+T *Make(const DrawingStep &step, T *&slot) {
     T *fresh = NewRecord<T>();
     if (!fresh) return nullptr;
     if (slot) {
         step.Forget(EmbedOf(slot), nullptr);
-        release(slot);
+        Release(slot);
     }
     slot = fresh;
     step.Count(1);
@@ -146,7 +68,7 @@ void PlacementElement(const DrawingStep &step) {
     if (!placement) return;
     if (step.placement) {
         step.Forget(EmbedOf(step.placement), ExtentOf(step.placement));
-        ReleasePlacement(step.placement);
+        Release(step.placement);
     }
     step.placement = placement;
     step.Count(1);
@@ -165,7 +87,7 @@ void ExtentElement(const DrawingStep &step) {
     if (!extent) return;
     if (placement->extent) {
         step.Forget(nullptr, placement->extent);
-        std::free(placement->extent);
+        Release(placement->extent);
     }
     placement->extent = extent;
     step.Count(1);
@@ -178,7 +100,7 @@ void ExtentElement(const DrawingStep &step) {
 
 void DocPropertiesElement(const DrawingStep &step) {
     if (!step.placement) return;
-    DocProperties *docPr = Make(step, step.placement->docPr, ReleaseDocProperties);
+    DocProperties *docPr = Make(step, step.placement->docPr);
     if (!docPr) return;
     for (Attributes a = step.attrs; a[0]; a += 2) {
         if (NameIs(a[0], "id")) step.Copy(docPr->id, a[1]);
@@ -186,26 +108,21 @@ void DocPropertiesElement(const DrawingStep &step) {
     }
 }
 
-void GraphicElement(const DrawingStep &step) {
-    if (step.placement) Make(step, step.placement->graphic, ReleaseGraphic);
+// A step that only makes the record in a slot of the level a finder names.
+template <auto Find, auto Slot>
+void MakeIn(const DrawingStep &step) {
+    if (auto *holder = Find(step)) Make(step, holder->*Slot);
 }
 
-void GraphicDataElement(const DrawingStep &step) {
-    if (Graphic *graphic = step.graphic()) Make(step, graphic->graphicData, ReleaseGraphicData);
-}
-
-void PictureElement(const DrawingStep &step) {
-    if (GraphicData *data = step.graphicData()) Make(step, data->picture, ReleasePicture);
-}
-
-void NonVisualElement(const DrawingStep &step) {
-    if (Picture *picture = step.picture()) Make(step, picture->nvPicPr, ReleaseNonVisual);
-}
+DrawingPlacement *PlacementOf(const DrawingStep &step) { return step.placement; }
+Graphic *GraphicOf(const DrawingStep &step) { return step.graphic(); }
+GraphicData *GraphicDataOf(const DrawingStep &step) { return step.graphicData(); }
+Picture *PictureOf(const DrawingStep &step) { return step.picture(); }
 
 void PicturePropertiesElement(const DrawingStep &step) {
     PictureNonVisual *nonVisual = step.nonVisual();
     if (!nonVisual) return;
-    PictureProperties *cNvPr = Make(step, nonVisual->cNvPr, ReleasePictureProperties);
+    PictureProperties *cNvPr = Make(step, nonVisual->cNvPr);
     if (!cNvPr) return;
     for (Attributes a = step.attrs; a[0]; a += 2) {
         if (NameIs(a[0], "id")) step.Copy(cNvPr->id, a[1]);
@@ -214,15 +131,11 @@ void PicturePropertiesElement(const DrawingStep &step) {
     }
 }
 
-void BlipFillElement(const DrawingStep &step) {
-    if (Picture *picture = step.picture()) Make(step, picture->blipFill, ReleaseBlipFill);
-}
-
 // A linked image names its part by "r:link" instead: embed stays null.
 void BlipElement(const DrawingStep &step) {
     BlipFill *fill = step.blipFill();
     if (!fill) return;
-    Blip *blip = Make(step, fill->blip, ReleaseBlip);
+    Blip *blip = Make(step, fill->blip);
     if (!blip) return;
     if (const char *embed = FirstAttribute(step.attrs, "r:embed")) {
         step.Copy(blip->embed, embed);
@@ -254,18 +167,6 @@ void DrawingRowAction(PassContext *context, Attributes attrs) {
 
 }  // namespace
 
-void StartDrawing(PassContext *context, Attributes) {
-    Block *block = CurrentBlock(context);
-    Run *run = CurrentRun(block);
-    if (!run) return;
-    // A second "w:drawing" in the run takes the slot; the first goes at once.
-    Drawing *drawing = NewRecord<Drawing>();
-    if (!drawing) return;
-    ReleaseDrawing(run->drawing);
-    run->drawing = drawing;
-    CountAllocations(block, 1);
-}
-
 // Below a run's "w:drawing": the placements "wp:inline" and "wp:anchor", and
 // the same records below either.
 const BodyRow DrawingRows[] = {
@@ -275,24 +176,14 @@ const BodyRow DrawingRows[] = {
      &AnchorSlot},
     {InPlacement, "wp:extent", NoContext, {DrawingRowAction<ExtentElement>}},
     {InPlacement, "wp:docPr", NoContext, {DrawingRowAction<DocPropertiesElement>}},
-    {InPlacement, "a:graphic", InGraphic, {DrawingRowAction<GraphicElement>}},
-    {InGraphic, "a:graphicData", InGraphicData, {DrawingRowAction<GraphicDataElement>}},
-    {InGraphicData, "pic:pic", InPicture, {DrawingRowAction<PictureElement>}},
-    {InPicture, "pic:nvPicPr", InPictureNonVisual, {DrawingRowAction<NonVisualElement>}},
+    {InPlacement, "a:graphic", InGraphic, {DrawingRowAction<MakeIn<PlacementOf, &DrawingPlacement::graphic>>}},
+    {InGraphic, "a:graphicData", InGraphicData, {DrawingRowAction<MakeIn<GraphicOf, &Graphic::graphicData>>}},
+    {InGraphicData, "pic:pic", InPicture, {DrawingRowAction<MakeIn<GraphicDataOf, &GraphicData::picture>>}},
+    {InPicture, "pic:nvPicPr", InPictureNonVisual, {DrawingRowAction<MakeIn<PictureOf, &Picture::nvPicPr>>}},
     {InPictureNonVisual, "pic:cNvPr", NoContext, {DrawingRowAction<PicturePropertiesElement>}},
-    {InPicture, "pic:blipFill", InBlipFill, {DrawingRowAction<BlipFillElement>}},
+    {InPicture, "pic:blipFill", InBlipFill, {DrawingRowAction<MakeIn<PictureOf, &Picture::blipFill>>}},
     {InBlipFill, "a:blip", NoContext, {DrawingRowAction<BlipElement>}},
 };
 const size_t DrawingRowCount = sizeof(DrawingRows) / sizeof(DrawingRows[0]);
-
-char *GetInlineImageId(Drawing *drawing) { return drawing ? EmbedOf(drawing->inlinePlacement) : nullptr; }
-
-// The Drawing's embed and extent belong to the tree and go with it.
-void ReleaseDrawing(Drawing *drawing) {
-    if (!drawing) return;
-    ReleasePlacement(drawing->inlinePlacement);
-    ReleasePlacement(drawing->anchorPlacement);
-    std::free(drawing);
-}
 
 }  // namespace word2

@@ -6,29 +6,17 @@
 #include <iterator>
 #include <vector>
 
-#include "../attributes.h"
 #include "../package/package.h"
-#include "../records.h"
+#include "../records/attributes.h"
+#include "../records/records.h"
+#include "../records/sections.h"
 #include "../rows/row_table.h"
-#include "../word2_process.h"
 
 namespace word2 {
 
 namespace {
 
 constexpr int32_t BlockDepth = 3;
-
-void ReleasePageSize(PageSize *size) {
-    if (!size) return;
-    std::free(size->code);
-    std::free(size);
-}
-
-void ReleaseSection(Section *section) {
-    ReleasePageSize(section->pageSize);
-    std::free(section->pageMargins);
-    std::free(section);
-}
 
 void StartSection(DocumentPart *part, uint64_t ordinal) {
     Section *section = NewRecord<Section>();
@@ -46,7 +34,7 @@ void PageSizeElement(Section *section, Attributes attrs) {
     if (!section) return;
     PageSize *size = NewRecord<PageSize>();
     if (!size) return;
-    ReleasePageSize(section->pageSize);
+    Release(section->pageSize);
     section->pageSize = size;
     for (; attrs[0]; attrs += 2) {
         if (NameIs(attrs[0], "w:w"))
@@ -62,7 +50,7 @@ void PageMarginsElement(Section *section, Attributes attrs) {
     if (!section) return;
     PageMargins *margins = NewRecord<PageMargins>();
     if (!margins) return;
-    std::free(section->pageMargins);
+    Release(section->pageMargins);
     section->pageMargins = margins;
     struct Field {
         const char *name;
@@ -86,7 +74,7 @@ Section *DefaultPage() {
     section->pageSize = NewRecord<PageSize>();
     section->pageMargins = NewRecord<PageMargins>();
     if (!section->pageSize || !section->pageMargins) {
-        ReleaseSection(section);
+        Release(section);
         return nullptr;
     }
     section->pageSize->w = 11907;
@@ -182,16 +170,8 @@ bool SelectSection(DocumentView *view, uint64_t ordinal) {
     return true;
 }
 
-void ReleaseSections(Section *section) {
-    while (section) {
-        Section *next = section->next;
-        ReleaseSection(section);
-        section = next;
-    }
-}
-
 void ReleaseDefaultSection(DocumentView *view) {
-    if (view->section && view->documentPart->firstSection == nullptr) ReleaseSection(view->section);
+    if (view->section && view->documentPart->firstSection == nullptr) Release(view->section);
     view->section = nullptr;
 }
 

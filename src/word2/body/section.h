@@ -20,9 +20,6 @@ void SectionEndElement(void *context, const char *name);
 // False when the default page a document without sections gets was refused.
 bool SelectSection(DocumentView *view, uint64_t ordinal);
 
-// Releases a list of sections with their page records.
-void ReleaseSections(Section *first);
-
 // Releases the default A4 page that SelectSection made for a document without
 // section properties, once the body pass no longer shows it.
 void ReleaseDefaultSection(DocumentView *view);

@@ -2,9 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <mutex>
 #include <new>
-#include <unordered_map>
 
 namespace word2 {
 
@@ -42,17 +40,6 @@ uint64_t NewSeed(const void *where) {
     static std::atomic<uint64_t> counter{0x9e3779b97f4a7c15ULL};
     uint64_t n = counter.fetch_add(0x9e3779b97f4a7c15ULL, std::memory_order_relaxed);
     return Mix(n ^ static_cast<uint64_t>(reinterpret_cast<uintptr_t>(where)));
-}
-
-struct Registry {
-    std::mutex lock;
-    std::unordered_map<const void *, PartIndex *> indexes;
-};
-
-// Made without allocating (an empty map holds no memory).
-Registry &Indexes() {
-    static Registry registry;
-    return registry;
 }
 
 }  // namespace
@@ -95,37 +82,5 @@ void *FlatIndex<Key>::Find(Key key) const {
 
 template class FlatIndex<const char *>;
 template class FlatIndex<int32_t>;
-
-void KeepIndex(const void *record, PartIndex *index) {
-    Registry &registry = Indexes();
-    std::lock_guard<std::mutex> hold(registry.lock);
-    try {
-        PartIndex *&slot = registry.indexes[record];
-        delete slot;
-        slot = index;
-    } catch (const std::bad_alloc &) {
-        delete index;
-    }
-}
-
-const PartIndex *IndexOf(const void *record) {
-    Registry &registry = Indexes();
-    std::lock_guard<std::mutex> hold(registry.lock);
-    auto it = registry.indexes.find(record);
-    return it == registry.indexes.end() ? nullptr : it->second;
-}
-
-void DropIndex(const void *record) {
-    Registry &registry = Indexes();
-    PartIndex *index = nullptr;
-    {
-        std::lock_guard<std::mutex> hold(registry.lock);
-        auto it = registry.indexes.find(record);
-        if (it == registry.indexes.end()) return;
-        index = it->second;
-        registry.indexes.erase(it);
-    }
-    delete index;
-}
 
 }  // namespace word2

@@ -2,9 +2,7 @@
 // part's pass an index is made over its keyed records (style ids and names,
 // relationship ids, numbering ids): an open-addressing table of record
 // pointers, at most half full, that keeps the first record of each key in
-// document order. The records' layout has no room for it, so the index is
-// found again by the address of the record it serves, in a table shared by
-// every service (guarded by a lock) until that record is released. A record
+// document order, kept beside the record it serves (records/part_index.h). A record
 // without an index (one the host made, or one whose index could not be made)
 // is still searched, by walking its list.
 #ifndef ZD_WORD2_LOOKUP_INDEX_H
@@ -13,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "../records/part_index.h"
 
 namespace word2 {
 
@@ -53,19 +53,6 @@ private:
 
 using StringIndex = FlatIndex<const char *>;
 using NumberIndex = FlatIndex<int32_t>;
-
-// Indexes found by the record they serve.
-struct PartIndex {
-    virtual ~PartIndex() = default;
-};
-
-// Takes the index for the record (replacing any); an index that cannot be kept
-// is released, and the record is then searched by walking.
-void KeepIndex(const void *record, PartIndex *index);
-// The index of the record, or null.
-const PartIndex *IndexOf(const void *record);
-// Releases the record's index, if any; called as the record is released.
-void DropIndex(const void *record);
 
 }  // namespace word2
 

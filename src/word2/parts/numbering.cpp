@@ -3,19 +3,17 @@
 // numbering instances.
 #include "numbering.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <new>
 #include <iterator>
+#include <new>
 #include <vector>
 
-#include "../attributes.h"
-#include "../body/paragraph.h"
 #include "../package/element_stack.h"
 #include "../package/package.h"
-#include "../records.h"
-#include "lookup_index.h"
+#include "../records/attributes.h"
+#include "../records/slots.h"
 #include "../rows/row_table.h"
+#include "definition_rows.h"
+#include "lookup_index.h"
 
 namespace word2 {
 
@@ -23,15 +21,7 @@ namespace {
 
 const char *const RootName = "w:numbering";
 
-bool Is(const char *name, const char *expected) { return name && std::strcmp(name, expected) == 0; }
-
-const char *NameOf(const ElementFrame *frame) { return frame ? frame->name : nullptr; }
-
-// The element being started and the frame of the element that encloses it.
-struct Place {
-    const ElementFrame *parent;
-    Attributes attrs;
-};
+using namespace definitions;
 
 // ---- records the rows store into; null when an earlier row made none ----
 
@@ -47,20 +37,9 @@ ParagraphProperties *LevelProperties(NumberingPart *numbering) {
     return level ? level->pPr : nullptr;
 }
 
-Tabs *LevelTabs(NumberingPart *numbering) {
-    ParagraphProperties *pPr = LevelProperties(numbering);
-    return pPr ? pPr->tabs : nullptr;
-}
+Tabs *LevelTabs(NumberingPart *numbering) { return Below<LevelProperties, &ParagraphProperties::tabs>(numbering); }
 
-// "first": sets the slot to the attribute's number when it is there.
-void FirstNumber(Attributes attrs, const char *name, int32_t &slot) {
-    if (const char *value = FirstAttribute(attrs, name)) slot = ParseInt32(value);
-}
-
-// "first": replaces the slot with a copy of the attribute when it is there.
-void FirstCopy(Attributes attrs, const char *name, char *&slot) {
-    if (const char *value = FirstAttribute(attrs, name)) ReplaceString(slot, value);
-}
+NumberingInstance *LastInstance(NumberingPart *numbering) { return numbering->lastNum; }
 
 // ---- conditions ----
 
@@ -87,11 +66,6 @@ void StartDefinition(NumberingPart *numbering, const Place &at) {
     FirstNumber(at.attrs, "w:abstractNumId", definition->abstractNumId);
 }
 
-void MultiLevelType(NumberingPart *numbering, const Place &at) {
-    if (AbstractNumbering *definition = LastDefinition(numbering))
-        FirstCopy(at.attrs, "w:val", definition->multiLevelType);
-}
-
 void StartLevel(NumberingPart *numbering, const Place &at) {
     AbstractNumbering *definition = LastDefinition(numbering);
     if (!definition) return;
@@ -101,52 +75,14 @@ void StartLevel(NumberingPart *numbering, const Place &at) {
     FirstNumber(at.attrs, "w:ilvl", level->ilvl);
 }
 
-void LevelStart(NumberingPart *numbering, const Place &at) {
-    if (NumberingLevel *level = LastLevel(numbering)) FirstNumber(at.attrs, "w:val", level->start);
-}
-
-void LevelFormat(NumberingPart *numbering, const Place &at) {
-    if (NumberingLevel *level = LastLevel(numbering)) FirstCopy(at.attrs, "w:val", level->numFmt);
-}
-
-void LevelText(NumberingPart *numbering, const Place &at) {
-    if (NumberingLevel *level = LastLevel(numbering)) FirstCopy(at.attrs, "w:val", level->lvlText);
-}
-
-void LevelJustification(NumberingPart *numbering, const Place &at) {
-    if (NumberingLevel *level = LastLevel(numbering)) FirstCopy(at.attrs, "w:val", level->lvlJc);
-}
-
-void LevelParagraphProperties(NumberingPart *numbering, const Place &) {
-    if (NumberingLevel *level = LastLevel(numbering)) ReplaceRecord(level->pPr, ReleaseParagraphProperties);
-}
-
-void LevelTabStops(NumberingPart *numbering, const Place &) {
-    if (ParagraphProperties *pPr = LevelProperties(numbering)) ReplaceRecord(pPr->tabs, ReleaseTabs);
-}
-
 // A level keeps one tab stop: each "w:tab" replaces the one before it.
 void LevelTabStop(NumberingPart *numbering, const Place &at) {
     Tabs *tabs = LevelTabs(numbering);
     if (!tabs) return;
-    TabStop *tab = ReplaceRecord(tabs->tab, ReleaseTabStop);
+    TabStop *tab = ReplaceRecord(tabs->tab);
     if (!tab) return;
-    EveryAttribute(at.attrs, "w:val", [&](const char *value) { ReplaceString(tab->val, value); });
-    EveryAttribute(at.attrs, "w:pos", [&](const char *value) { ReplaceString(tab->pos, value); });
-}
-
-// Only the left (or start) indent is kept, whichever of the two comes first.
-void LevelIndent(NumberingPart *numbering, const Place &at) {
-    ParagraphProperties *pPr = LevelProperties(numbering);
-    if (!pPr) return;
-    Indent *ind = ReplaceRecord(pPr->ind, FreeRecord);
-    if (!ind) return;
-    const char *value = nullptr;
-    switch (FirstOfTwo(at.attrs, "w:left", "w:start", &value)) {
-        case 0: ind->left = ParseInt32(value); break;
-        case 1: ind->start = ParseInt32(value); break;
-        default: break;
-    }
+    EveryCopy(at.attrs, "w:val", tab->val);
+    EveryCopy(at.attrs, "w:pos", tab->pos);
 }
 
 void StartInstance(NumberingPart *numbering, const Place &at) {
@@ -155,10 +91,6 @@ void StartInstance(NumberingPart *numbering, const Place &at) {
     if (!instance) return;
     AppendCounted(numbering->firstNum, numbering->lastNum, numbering->numCount, instance);
     FirstNumber(at.attrs, "w:numId", instance->numId);
-}
-
-void InstanceDefinition(NumberingPart *numbering, const Place &at) {
-    if (NumberingInstance *instance = numbering->lastNum) FirstNumber(at.attrs, "w:val", instance->abstractNumId);
 }
 
 // ---- the rows ----
@@ -193,18 +125,18 @@ using NumberingRow = Row<NumberingActions>;
 const NumberingRow Rows[] = {
     {AnyContext, RootName, NoContext, {}},
     {InNumbering, "w:abstractNum", NoContext, {nullptr, StartDefinition}},
-    {InDefinition, "w:multiLevelType", NoContext, {nullptr, MultiLevelType}},
+    {InDefinition, "w:multiLevelType", NoContext, {nullptr, CopyFirst<LastDefinition, &AbstractNumbering::multiLevelType, Val>}},
     {InDefinition, "w:lvl", NoContext, {nullptr, StartLevel}},
-    {InLevel, "w:start", NoContext, {NotInLevelOverride, LevelStart}},
-    {InLevel, "w:numFmt", NoContext, {NotInLevelOverride, LevelFormat}},
-    {InLevel, "w:lvlText", NoContext, {NotInLevelOverride, LevelText}},
-    {InLevel, "w:lvlJc", NoContext, {NotInLevelOverride, LevelJustification}},
-    {InLevel, "w:pPr", NoContext, {NotInLevelOverride, LevelParagraphProperties}},
-    {InProperties, "w:tabs", NoContext, {NotInLevelOverride, LevelTabStops}},
+    {InLevel, "w:start", NoContext, {NotInLevelOverride, NumberFirst<LastLevel, &NumberingLevel::start, Val>}},
+    {InLevel, "w:numFmt", NoContext, {NotInLevelOverride, CopyFirst<LastLevel, &NumberingLevel::numFmt, Val>}},
+    {InLevel, "w:lvlText", NoContext, {NotInLevelOverride, CopyFirst<LastLevel, &NumberingLevel::lvlText, Val>}},
+    {InLevel, "w:lvlJc", NoContext, {NotInLevelOverride, CopyFirst<LastLevel, &NumberingLevel::lvlJc, Val>}},
+    {InLevel, "w:pPr", NoContext, {NotInLevelOverride, Fill<LastLevel, &NumberingLevel::pPr>}},
+    {InProperties, "w:tabs", NoContext, {NotInLevelOverride, Fill<LevelProperties, &ParagraphProperties::tabs>}},
     {InTabs, "w:tab", NoContext, {NotInLevelOverride, LevelTabStop}},
-    {InProperties, "w:ind", NoContext, {NotInLevelOverride, LevelIndent}},
+    {InProperties, "w:ind", NoContext, {NotInLevelOverride, FillAndRead<LevelProperties, &ParagraphProperties::ind, ReadIndent>}},
     {InNumbering, "w:num", NoContext, {nullptr, StartInstance}},
-    {InInstance, "w:abstractNumId", NoContext, {nullptr, InstanceDefinition}},
+    {InInstance, "w:abstractNumId", NoContext, {nullptr, NumberFirst<LastInstance, &NumberingInstance::abstractNumId, Val>}},
 };
 
 // The first instance of each numId and the first definition of each
@@ -244,7 +176,7 @@ void NumberingStartElement(void *data, const char *name, const char **attrs) {
     const NumberingRow *row = Table().Start(context, name);
     auto *numbering = static_cast<NumberingPart *>(context->targetRecord);
     if (!row || !row->actions.action || !numbering) return;
-    const Place at{context->topFrame->parent, attrs};
+    const Place at{context->topFrame->parent, name, attrs};
     if (!row->actions.condition || row->actions.condition(at)) row->actions.action(numbering, at);
 }
 
@@ -278,34 +210,6 @@ AbstractNumbering *FindAbstractNumbering(NumberingPart *numbering, int32_t numId
     for (AbstractNumbering *definition = numbering->firstAbstractNum; definition; definition = definition->next)
         if (definition->abstractNumId == instance->abstractNumId) return definition;
     return nullptr;
-}
-
-void ReleaseNumberingPart(NumberingPart *numbering) {
-    if (!numbering) return;
-    DropIndex(numbering);
-    std::free(numbering->path);
-    for (AbstractNumbering *definition = numbering->firstAbstractNum; definition;) {
-        AbstractNumbering *nextDefinition = definition->next;
-        std::free(definition->multiLevelType);
-        for (NumberingLevel *level = definition->firstLevel; level;) {
-            NumberingLevel *nextLevel = level->next;
-            std::free(level->numFmt);
-            std::free(level->reserved);
-            std::free(level->lvlText);
-            std::free(level->lvlJc);
-            ReleaseParagraphProperties(level->pPr);
-            std::free(level);
-            level = nextLevel;
-        }
-        std::free(definition);
-        definition = nextDefinition;
-    }
-    for (NumberingInstance *instance = numbering->firstNum; instance;) {
-        NumberingInstance *nextInstance = instance->next;
-        std::free(instance);
-        instance = nextInstance;
-    }
-    std::free(numbering);
 }
 
 }  // namespace word2

@@ -15,7 +15,6 @@ int32_t ReadNumbering(Word2Process *process, int32_t fileIndex, NumberingPart *n
 void NumberingStartElement(void *context, const char *name, const char **attrs);
 void NumberingEndElement(void *context, const char *name);
 AbstractNumbering *FindAbstractNumbering(NumberingPart *numbering, int32_t numId);
-void ReleaseNumberingPart(NumberingPart *numbering);
 
 }  // namespace word2
 

@@ -5,21 +5,16 @@
 #include <new>
 #include <string>
 
-#include "../attributes.h"
 #include "../package/element_stack.h"
 #include "../package/package.h"
-#include "../records.h"
-#include "../word2_process.h"
-#include "../body/section.h"
+#include "../records/attributes.h"
+#include "../records/records.h"
+#include "../records/relationships.h"
 #include "lookup_index.h"
-#include "numbering.h"
-#include "styles.h"
 
 namespace word2 {
 
 namespace {
-
-bool TypeIs(const Relationship *r, const char *type) { return r->type && std::strcmp(r->type, type) == 0; }
 
 // Walks a Relationship element's attributes; every "Type", "Id" and "Target"
 // is taken. Null when refused.
@@ -68,30 +63,6 @@ Relationship *FirstOfType(DocumentPart *part, const char *type) {
     return nullptr;
 }
 
-void ReleaseDocumentRelationships(DocumentRelationships *rels) {
-    DropIndex(rels);
-    std::free(rels->path);
-    for (Relationship *r = rels->firstRelationship; r;) {
-        Relationship *next = r->next;
-        std::free(r->id);
-        std::free(r->target);
-        if (TypeIs(r, ZD_WORD2_REL_STYLES)) ReleaseStylesPart(static_cast<StylesPart *>(r->payload));
-        if (TypeIs(r, ZD_WORD2_REL_NUMBERING)) ReleaseNumberingPart(static_cast<NumberingPart *>(r->payload));
-        std::free(r->type);
-        std::free(r);
-        r = next;
-    }
-    std::free(rels);
-}
-
-void ReleaseDocumentPart(DocumentPart *part) {
-    std::free(part->folder);
-    std::free(part->path);
-    ReleaseSections(part->firstSection);
-    if (part->relationships) ReleaseDocumentRelationships(part->relationships);
-    std::free(part);
-}
-
 // The first relationship of each Id, as the walk of FindRelationshipById finds it.
 struct RelationshipIndex : PartIndex {
     StringIndex byId;
@@ -112,7 +83,7 @@ void MakeIndex(DocumentRelationships *rels) {
 
 }  // namespace
 
-PackageHandle *MakePackageHandle(Word2Process *process) {
+PackageHandle *NewPackageHandle() {
     PackageHandle *handle = NewRecord<PackageHandle>();
     PackageRelationships *list = handle ? NewRecord<PackageRelationships>() : nullptr;
     char *path = list ? CopyString("_rels/.rels") : nullptr;
@@ -123,12 +94,6 @@ PackageHandle *MakePackageHandle(Word2Process *process) {
     }
     list->path = path;
     handle->packageRelationships = list;
-    try {
-        process->packageRelationships.push_back(handle);
-    } catch (...) {
-        ReleasePackage(handle);
-        throw;
-    }
     return handle;
 }
 
@@ -190,10 +155,10 @@ void DocumentRelsStartElement(void *data, const char *name, const char **attrs) 
     AppendRelationship(list, r);
 }
 
-int32_t ReadPackageRelationships(Word2Process *process, int32_t fileIndex) {
+int32_t ReadPackageRelationships(Word2Process *process, PackageHandle *handle) {
     PassContext context{};
     MemoryBudget budget{DefinitionsBudgetBytes, 0};
-    PackageRelationships *list = process->packageRelationships[static_cast<size_t>(fileIndex)]->packageRelationships;
+    PackageRelationships *list = handle->packageRelationships;
     context.targetRecord = list;
     context.budget = &budget;
     return StreamPart(process, list->path, &context, PackageRelsStartElement, nullptr, nullptr);
@@ -255,23 +220,6 @@ StylesPart *GetStylesPart(DocumentPart *part, Relationship **found) {
 
 NumberingPart *GetNumberingPart(DocumentPart *part, Relationship **found) {
     return static_cast<NumberingPart *>(FindRelationshipByType(part, ZD_WORD2_REL_NUMBERING, found));
-}
-
-void ReleasePackage(PackageHandle *handle) {
-    PackageRelationships *list = handle->packageRelationships;
-    std::free(list->path);
-    for (Relationship *r = list->firstRelationship; r;) {
-        Relationship *next = r->next;
-        std::free(r->id);
-        std::free(r->target);
-        if (TypeIs(r, ZD_WORD2_REL_OFFICE_DOCUMENT) && r->payload)
-            ReleaseDocumentPart(static_cast<DocumentPart *>(r->payload));
-        std::free(r->type);
-        std::free(r);
-        r = next;
-    }
-    std::free(list);
-    std::free(handle);
 }
 
 }  // namespace word2

@@ -1,5 +1,5 @@
 // The package relationships and the main part's relationships: their passes,
-// the lookups of the operation table and the release of a document's records.
+// and the lookups of the operation table.
 #ifndef ZD_WORD2_RELATIONSHIPS_H
 #define ZD_WORD2_RELATIONSHIPS_H
 
@@ -11,11 +11,11 @@ struct Word2Process;
 
 namespace word2 {
 
-// Makes a document's handle with its PackageRelationships ("_rels/.rels") and
-// appends it to the process's list; throws std::bad_alloc when refused.
-PackageHandle *MakePackageHandle(Word2Process *process);
+// Makes a document's handle with its PackageRelationships ("_rels/.rels");
+// throws std::bad_alloc when refused.
+PackageHandle *NewPackageHandle();
 
-int32_t ReadPackageRelationships(Word2Process *process, int32_t fileIndex);
+int32_t ReadPackageRelationships(Word2Process *process, PackageHandle *handle);
 // Throws std::bad_alloc when the list record itself is refused.
 int32_t ReadDocumentRelationships(Word2Process *process, int32_t fileIndex, DocumentPart *part);
 
@@ -31,8 +31,6 @@ void *FindRelationshipByType(DocumentPart *part, const char *type, Relationship 
 Relationship *FindRelationshipById(DocumentPart *part, const char *id);
 StylesPart *GetStylesPart(DocumentPart *part, Relationship **found);
 NumberingPart *GetNumberingPart(DocumentPart *part, Relationship **found);
-
-void ReleasePackage(PackageHandle *handle);
 
 }  // namespace word2
 

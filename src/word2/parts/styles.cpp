@@ -4,19 +4,17 @@
 #include "styles.h"
 
 #include <cstdlib>
-#include <cstring>
-#include <new>
 #include <iterator>
+#include <new>
 #include <vector>
 
-#include "../attributes.h"
-#include "../body/paragraph.h"
-#include "../body/table.h"
 #include "../package/element_stack.h"
 #include "../package/package.h"
-#include "../records.h"
-#include "lookup_index.h"
+#include "../records/attributes.h"
+#include "../records/slots.h"
 #include "../rows/row_table.h"
+#include "definition_rows.h"
+#include "lookup_index.h"
 
 namespace word2 {
 
@@ -24,16 +22,7 @@ namespace {
 
 const char *const RootName = "w:styles";
 
-bool Is(const char *name, const char *expected) { return name && std::strcmp(name, expected) == 0; }
-
-const char *NameOf(const ElementFrame *frame) { return frame ? frame->name : nullptr; }
-
-// The element being started and the frame of the element that encloses it.
-struct Place {
-    const ElementFrame *parent;
-    const char *name;
-    Attributes attrs;
-};
+using namespace definitions;
 
 // The names of the enclosing element's parent (G) and grandparent (GG); null
 // above the root.
@@ -41,6 +30,8 @@ const char *G(const Place &at) { return NameOf(at.parent->parent); }
 const char *GG(const Place &at) { return at.parent->parent ? NameOf(at.parent->parent->parent) : nullptr; }
 
 // ---- records the rows store into; null when an earlier row made none ----
+
+DocDefaults *Defaults(StylesPart *styles) { return styles->docDefaults; }
 
 RunPropertiesDefault *RunDefault(StylesPart *styles) {
     return styles->docDefaults ? styles->docDefaults->rPrDefault : nullptr;
@@ -77,34 +68,8 @@ TableProperties *StyleTableProperties(StylesPart *styles) {
     return style ? style->tblPr : nullptr;
 }
 
-// ---- releases, also of records displaced by a repeated element ----
-
-void ReleaseRunDefault(RunPropertiesDefault *holder) {
-    if (!holder) return;
-    ReleaseRunProperties(holder->rPr);
-    std::free(holder);
-}
-
-void ReleaseParagraphDefault(ParagraphPropertiesDefault *holder) {
-    if (!holder) return;
-    ReleaseParagraphProperties(holder->pPr);
-    std::free(holder);
-}
-
-void ReleaseDocDefaults(DocDefaults *defaults) {
-    if (!defaults) return;
-    ReleaseRunDefault(defaults->rPrDefault);
-    ReleaseParagraphDefault(defaults->pPrDefault);
-    std::free(defaults);
-}
-
-// "every": each attribute with the name replaces the slot's copy.
-void EveryCopy(Attributes attrs, const char *name, char *&slot) {
-    EveryAttribute(attrs, name, [&](const char *value) { ReplaceString(slot, value); });
-}
-
-void EveryNumber(Attributes attrs, const char *name, int32_t &slot) {
-    EveryAttribute(attrs, name, [&](const char *value) { slot = ParseInt32(value); });
+NumberingReference *StyleNumberingReference(StylesPart *styles) {
+    return Below<StyleParagraphProperties, &ParagraphProperties::numPr>(styles);
 }
 
 // ---- conditions ----
@@ -115,16 +80,6 @@ bool GIsParagraphProperties(const Place &at) { return Is(G(at), "w:pPr"); }
 bool GGIsStyle(const Place &at) { return Is(GG(at), "w:style"); }
 
 // ---- actions, one per row ----
-
-void StartDocDefaults(StylesPart *styles, const Place &) { ReplaceRecord(styles->docDefaults, ReleaseDocDefaults); }
-
-void StartRunDefault(StylesPart *styles, const Place &) {
-    if (DocDefaults *defaults = styles->docDefaults) ReplaceRecord(defaults->rPrDefault, ReleaseRunDefault);
-}
-
-void RunDefaultProperties(StylesPart *styles, const Place &) {
-    if (RunPropertiesDefault *holder = RunDefault(styles)) ReplaceRecord(holder->rPr, ReleaseRunProperties);
-}
 
 // Serves the defaults and the styles alike; G tells them apart.
 void FontSize(StylesPart *styles, const Place &at) {
@@ -138,19 +93,11 @@ void FontSize(StylesPart *styles, const Place &at) {
     if (rPr) rPr->sz = size;
 }
 
-void StartParagraphDefault(StylesPart *styles, const Place &) {
-    if (DocDefaults *defaults = styles->docDefaults) ReplaceRecord(defaults->pPrDefault, ReleaseParagraphDefault);
-}
-
-void ParagraphDefaultProperties(StylesPart *styles, const Place &) {
-    if (ParagraphPropertiesDefault *holder = ParagraphDefault(styles)) ReplaceRecord(holder->pPr, ReleaseParagraphProperties);
-}
-
 void ParagraphSpacing(StylesPart *styles, const Place &at) {
     ParagraphProperties *pPr =
         Is(G(at), "w:pPrDefault") ? DefaultParagraphProperties(styles) : StyleParagraphProperties(styles);
     if (!pPr) return;
-    Spacing *spacing = ReplaceRecord(pPr->spacing, ReleaseSpacing);
+    Spacing *spacing = ReplaceRecord(pPr->spacing);
     if (!spacing) return;
     EveryNumber(at.attrs, "w:before", spacing->before);
     EveryNumber(at.attrs, "w:after", spacing->after);
@@ -167,70 +114,11 @@ void StartStyle(StylesPart *styles, const Place &at) {
     EveryCopy(at.attrs, "w:type", style->type);
 }
 
-void StyleName(StylesPart *styles, const Place &at) {
-    if (Style *style = LastStyle(styles)) EveryCopy(at.attrs, "w:val", style->name);
-}
-
-void StyleBasedOn(StylesPart *styles, const Place &at) {
-    if (Style *style = LastStyle(styles)) EveryCopy(at.attrs, "w:val", style->basedOn);
-}
-
-void StyleNext(StylesPart *styles, const Place &at) {
-    if (Style *style = LastStyle(styles)) EveryCopy(at.attrs, "w:val", style->nextStyle);
-}
-
-void StyleParagraphElement(StylesPart *styles, const Place &) {
-    if (Style *style = LastStyle(styles)) ReplaceRecord(style->pPr, ReleaseParagraphProperties);
-}
-
-void OutlineLevel(StylesPart *styles, const Place &at) {
-    ParagraphProperties *pPr = StyleParagraphProperties(styles);
-    if (!pPr) return;
-    EveryAttribute(at.attrs, "w:val", [&](const char *value) {
-        pPr->hasOutlineLvl = 1;
-        pPr->outlineLvl = ParseInt32(value);
-    });
-}
-
-// Present means on: an explicit "w:val" of 0 or false still gives 1.
-void ContextualSpacing(StylesPart *styles, const Place &) {
-    if (ParagraphProperties *pPr = StyleParagraphProperties(styles)) pPr->contextualSpacing = 1;
-}
-
-void StyleNumbering(StylesPart *styles, const Place &) {
-    if (ParagraphProperties *pPr = StyleParagraphProperties(styles)) ReplaceRecord(pPr->numPr, FreeRecord);
-}
-
-void StyleNumberingId(StylesPart *styles, const Place &at) {
-    ParagraphProperties *pPr = StyleParagraphProperties(styles);
-    if (pPr && pPr->numPr) EveryNumber(at.attrs, "w:val", pPr->numPr->numId);
-}
-
-void StyleRunElement(StylesPart *styles, const Place &) {
-    if (Style *style = LastStyle(styles)) ReplaceRecord(style->rPr, ReleaseRunProperties);
-}
-
-// Present means on, whatever its "w:val" says.
-void Bold(StylesPart *styles, const Place &) {
-    if (RunProperties *rPr = StyleRunProperties(styles)) rPr->b = 1;
-}
-
-void ColorElement(StylesPart *styles, const Place &at) {
-    RunProperties *rPr = StyleRunProperties(styles);
-    if (!rPr) return;
-    Color *color = ReplaceRecord(rPr->color, ReleaseColor);
-    if (!color) return;
-    EveryCopy(at.attrs, "w:val", color->val);
-    EveryCopy(at.attrs, "w:themeShade", color->themeShade);
-    EveryCopy(at.attrs, "w:themeColor", color->themeColor);
-}
-
-void StyleTableElement(StylesPart *styles, const Place &) {
-    if (Style *style = LastStyle(styles)) ReplaceRecord(style->tblPr, ReleaseTableProperties);
-}
-
-void CellMarginsElement(StylesPart *styles, const Place &) {
-    if (TableProperties *tblPr = StyleTableProperties(styles)) ReplaceRecord(tblPr->tblCellMar, ReleaseCellMargins);
+// "w:color" of a style: every value, theme shade and theme colour.
+void ReadStyleColor(Color *color, Attributes attrs) {
+    EveryCopy(attrs, "w:val", color->val);
+    EveryCopy(attrs, "w:themeShade", color->themeShade);
+    EveryCopy(attrs, "w:themeColor", color->themeColor);
 }
 
 // One side of the cell margins. Only top, left, bottom and right are kept; the
@@ -309,27 +197,27 @@ using StylesRow = Row<StylesActions>;
 // not acted on.
 const StylesRow Rows[] = {
     {AnyContext, RootName, NoContext, {}},
-    {InStyles, "w:docDefaults", NoContext, {nullptr, StartDocDefaults}},
-    {InDocDefaults, "w:rPrDefault", NoContext, {nullptr, StartRunDefault}},
-    {InRunDefault, "w:rPr", NoContext, {nullptr, RunDefaultProperties}},
+    {InStyles, "w:docDefaults", NoContext, {nullptr, Fill<Itself<StylesPart>, &StylesPart::docDefaults>}},
+    {InDocDefaults, "w:rPrDefault", NoContext, {nullptr, Fill<Defaults, &DocDefaults::rPrDefault>}},
+    {InRunDefault, "w:rPr", NoContext, {nullptr, Fill<RunDefault, &RunPropertiesDefault::rPr>}},
     {InRunProperties, "w:sz", NoContext, {nullptr, FontSize}},
-    {InDocDefaults, "w:pPrDefault", NoContext, {nullptr, StartParagraphDefault}},
-    {InParagraphDefault, "w:pPr", NoContext, {nullptr, ParagraphDefaultProperties}},
+    {InDocDefaults, "w:pPrDefault", NoContext, {nullptr, Fill<Defaults, &DocDefaults::pPrDefault>}},
+    {InParagraphDefault, "w:pPr", NoContext, {nullptr, Fill<ParagraphDefault, &ParagraphPropertiesDefault::pPr>}},
     {InParagraphProperties, "w:spacing", NoContext, {GIsParagraphDefaultOrStyle, ParagraphSpacing}},
     {InStyles, "w:style", NoContext, {nullptr, StartStyle}},
-    {InStyle, "w:name", NoContext, {nullptr, StyleName}},
-    {InStyle, "w:basedOn", NoContext, {nullptr, StyleBasedOn}},
-    {InStyle, "w:next", NoContext, {nullptr, StyleNext}},
-    {InStyle, "w:pPr", NoContext, {nullptr, StyleParagraphElement}},
-    {InParagraphProperties, "w:outlineLvl", NoContext, {GIsStyle, OutlineLevel}},
-    {InParagraphProperties, "w:contextualSpacing", NoContext, {GIsStyle, ContextualSpacing}},
-    {InParagraphProperties, "w:numPr", NoContext, {GIsStyle, StyleNumbering}},
-    {InNumbering, "w:numId", NoContext, {GIsParagraphProperties, StyleNumberingId}},
-    {InStyle, "w:rPr", NoContext, {nullptr, StyleRunElement}},
-    {InRunProperties, "w:b", NoContext, {GIsStyle, Bold}},
-    {InRunProperties, "w:color", NoContext, {GIsStyle, ColorElement}},
-    {InStyle, "w:tblPr", NoContext, {nullptr, StyleTableElement}},
-    {InTableProperties, "w:tblCellMar", NoContext, {GIsStyle, CellMarginsElement}},
+    {InStyle, "w:name", NoContext, {nullptr, CopyEvery<LastStyle, &Style::name, Val>}},
+    {InStyle, "w:basedOn", NoContext, {nullptr, CopyEvery<LastStyle, &Style::basedOn, Val>}},
+    {InStyle, "w:next", NoContext, {nullptr, CopyEvery<LastStyle, &Style::nextStyle, Val>}},
+    {InStyle, "w:pPr", NoContext, {nullptr, Fill<LastStyle, &Style::pPr>}},
+    {InParagraphProperties, "w:outlineLvl", NoContext, {GIsStyle, Read<StyleParagraphProperties, ReadOutlineLevel>}},
+    {InParagraphProperties, "w:contextualSpacing", NoContext, {GIsStyle, Mark<StyleParagraphProperties, &ParagraphProperties::contextualSpacing>}},
+    {InParagraphProperties, "w:numPr", NoContext, {GIsStyle, Fill<StyleParagraphProperties, &ParagraphProperties::numPr>}},
+    {InNumbering, "w:numId", NoContext, {GIsParagraphProperties, NumberEvery<StyleNumberingReference, &NumberingReference::numId, Val>}},
+    {InStyle, "w:rPr", NoContext, {nullptr, Fill<LastStyle, &Style::rPr>}},
+    {InRunProperties, "w:b", NoContext, {GIsStyle, Mark<StyleRunProperties, &RunProperties::b>}},
+    {InRunProperties, "w:color", NoContext, {GIsStyle, FillAndRead<StyleRunProperties, &RunProperties::color, ReadStyleColor>}},
+    {InStyle, "w:tblPr", NoContext, {nullptr, Fill<LastStyle, &Style::tblPr>}},
+    {InTableProperties, "w:tblCellMar", NoContext, {GIsStyle, Fill<StyleTableProperties, &TableProperties::tblCellMar>}},
     {InCellMargins, nullptr, NoContext, {GGIsStyle, CellMargin}},
 };
 
@@ -409,33 +297,6 @@ Style *FindStyleById(StylesPart *styles, const char *styleId) {
     for (Style *style = styles->firstStyle; style; style = style->next)
         if (Is(style->styleId, styleId)) return style;
     return nullptr;
-}
-
-void ReleaseStylesPart(StylesPart *styles) {
-    if (!styles) return;
-    DropIndex(styles);
-    std::free(styles->path);
-    ReleaseDocDefaults(styles->docDefaults);
-    std::free(styles->reserved);
-    ReleaseStyleList(styles->firstStyle);
-    std::free(styles);
-}
-
-void ReleaseStyleList(Style *style) {
-    while (style) {
-        Style *next = style->next;
-        std::free(style->styleId);
-        std::free(style->defaultFlag);
-        std::free(style->type);
-        std::free(style->name);
-        std::free(style->basedOn);
-        std::free(style->nextStyle);
-        ReleaseParagraphProperties(style->pPr);
-        ReleaseRunProperties(style->rPr);
-        ReleaseTableProperties(style->tblPr);
-        std::free(style);
-        style = next;
-    }
 }
 
 }  // namespace word2

@@ -15,8 +15,6 @@ void StylesStartElement(void *context, const char *name, const char **attrs);
 void StylesEndElement(void *context, const char *name);
 Style *FindStyleByName(StylesPart *styles, const char *name);
 Style *FindStyleById(StylesPart *styles, const char *styleId);
-void ReleaseStylesPart(StylesPart *styles);
-void ReleaseStyleList(Style *first);
 
 }  // namespace word2
 

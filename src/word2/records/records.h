@@ -1,5 +1,5 @@
 // Record allocation, owned strings, attribute numbers and list appends shared
-// by every pass. Records are plain C structures the host reads, so they are
+// by every pass; the release of each record is in the file of its section. Records are plain C structures the host reads, so they are
 // allocated zero-filled with calloc one at a time and released with free.
 //
 // Every allocation here is checked and charged to the budget of the part being
@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "package/memory_budget.h"
+#include "../package/memory_budget.h"
 
 namespace word2 {
 
@@ -39,20 +39,15 @@ int32_t ParseInt32(const char *text);
 // stored in single precision.
 float ParseFloat(const char *text);
 
-// A repeated element where the schema allows one: the new zero-filled record
-// takes the slot, and the record it displaces is released at once. When the
-// new record is refused the slot keeps the old one and the result is null.
-template <class T, class ReleaseOld>
-T *ReplaceRecord(T *&slot, ReleaseOld release) {
-    T *fresh = NewRecord<T>();
-    if (!fresh) return nullptr;
-    release(slot);
-    slot = fresh;
-    return fresh;
-}
-
-// Releases a record that owns nothing else (free accepts null).
-inline void FreeRecord(void *record) { std::free(record); }
+// Attribute readers for a record's slot. The copying ones return the number
+// of copies made (0 or 1 for "first", any number for "every"), which the body
+// pass counts as allocations of its block.
+// "first": the first attribute of the name, when there is one.
+void FirstNumber(const char **attrs, const char *name, int32_t &slot);
+int32_t FirstCopy(const char **attrs, const char *name, char *&slot);
+// "every": each attribute of the name in turn replaces the slot's value.
+void EveryNumber(const char **attrs, const char *name, int32_t &slot);
+int32_t EveryCopy(const char **attrs, const char *name, char *&slot);
 
 // Appends to a counted list linked through `next`: the first append is told
 // apart by the count, so the list stays in document order.

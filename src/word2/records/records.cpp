@@ -8,6 +8,8 @@
 #include <cstring>
 #include <locale.h>
 
+#include "attributes.h"
+
 namespace word2 {
 
 char *CopyBytes(const char *bytes, size_t length) {
@@ -68,6 +70,25 @@ float ParseFloat(const char *text) {
     if (d > FLT_MAX) return FLT_MAX;
     if (d < -FLT_MAX) return -FLT_MAX;
     return static_cast<float>(d);
+}
+
+void FirstNumber(Attributes attrs, const char *name, int32_t &slot) {
+    if (const char *value = FirstAttribute(attrs, name)) slot = ParseInt32(value);
+}
+
+int32_t FirstCopy(Attributes attrs, const char *name, char *&slot) {
+    const char *value = FirstAttribute(attrs, name);
+    return value && ReplaceString(slot, value) ? 1 : 0;
+}
+
+void EveryNumber(Attributes attrs, const char *name, int32_t &slot) {
+    EveryAttribute(attrs, name, [&](const char *value) { slot = ParseInt32(value); });
+}
+
+int32_t EveryCopy(Attributes attrs, const char *name, char *&slot) {
+    int32_t copies = 0;
+    EveryAttribute(attrs, name, [&](const char *value) { copies += ReplaceString(slot, value) ? 1 : 0; });
+    return copies;
 }
 
 }  // namespace word2

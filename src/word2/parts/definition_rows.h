@@ -1,0 +1,83 @@
+// What the rows of the definitions parts (numbering, styles) share: the place
+// an element starts at, the name tests their conditions make, and the generic
+// actions of rows that only fill a record of the part. The definitions parts
+// count no allocations; a refused record leaves the part's records whole.
+#ifndef ZD_WORD2_DEFINITION_ROWS_H
+#define ZD_WORD2_DEFINITION_ROWS_H
+
+#include <cstring>
+
+#include "../package/element_stack.h"
+#include "../records/attributes.h"
+#include "../records/slots.h"
+
+namespace word2 {
+namespace definitions {
+
+inline constexpr char Val[] = "w:val";
+
+// The element being started and the frame of the element that encloses it.
+struct Place {
+    const ElementFrame *parent;
+    const char *name;
+    Attributes attrs;
+};
+
+inline bool Is(const char *name, const char *expected) { return name && std::strcmp(name, expected) == 0; }
+
+inline const char *NameOf(const ElementFrame *frame) { return frame ? frame->name : nullptr; }
+
+// The part itself, as the first finder of a path of slots.
+template <class Part>
+Part *Itself(Part *part) {
+    return part;
+}
+
+// A new record in the slot, replacing the one there.
+template <auto Find, auto Slot>
+void Fill(SourceOf<Find> *part, const Place &) {
+    FillSlot<Find, Slot>(part);
+}
+
+// A new record in the slot, then read from the attributes.
+template <auto Find, auto Slot, auto Reader>
+void FillAndRead(SourceOf<Find> *part, const Place &at) {
+    if (auto *record = FillSlot<Find, Slot>(part)) Reader(record, at.attrs);
+}
+
+// Reads the attributes into the record that is there.
+template <auto Find, auto Reader>
+void Read(SourceOf<Find> *part, const Place &at) {
+    if (auto *record = Find(part)) Reader(record, at.attrs);
+}
+
+// A flag of the record set by the element's presence, whatever its "w:val" says.
+template <auto Find, auto Flag>
+void Mark(SourceOf<Find> *part, const Place &) {
+    if (auto *record = Find(part)) record->*Flag = 1;
+}
+
+// The first or every attribute of the name copied into a string slot.
+template <auto Find, auto Slot, const char *Name>
+void CopyFirst(SourceOf<Find> *part, const Place &at) {
+    if (auto *record = Find(part)) FirstCopy(at.attrs, Name, record->*Slot);
+}
+template <auto Find, auto Slot, const char *Name>
+void CopyEvery(SourceOf<Find> *part, const Place &at) {
+    if (auto *record = Find(part)) EveryCopy(at.attrs, Name, record->*Slot);
+}
+
+// The first or every attribute of the name read as a number into the slot.
+template <auto Find, auto Slot, const char *Name>
+void NumberFirst(SourceOf<Find> *part, const Place &at) {
+    if (auto *record = Find(part)) FirstNumber(at.attrs, Name, record->*Slot);
+}
+template <auto Find, auto Slot, const char *Name>
+void NumberEvery(SourceOf<Find> *part, const Place &at) {
+    if (auto *record = Find(part)) EveryNumber(at.attrs, Name, record->*Slot);
+}
+
+}  // namespace definitions
+}  // namespace word2
+
+#endif

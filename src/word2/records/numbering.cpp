@@ -1,0 +1,50 @@
+#include "numbering.h"
+
+#include <cstdlib>
+
+#include "paragraph.h"
+#include "part_index.h"
+
+namespace word2 {
+
+void Release(NumberingLevel *level) {
+    while (level) {
+        NumberingLevel *next = level->next;
+        std::free(level->numFmt);
+        std::free(level->reserved);
+        std::free(level->lvlText);
+        std::free(level->lvlJc);
+        Release(level->pPr);
+        std::free(level);
+        level = next;
+    }
+}
+
+void Release(AbstractNumbering *definition) {
+    while (definition) {
+        AbstractNumbering *next = definition->next;
+        std::free(definition->multiLevelType);
+        Release(definition->firstLevel);
+        std::free(definition);
+        definition = next;
+    }
+}
+
+void Release(NumberingInstance *instance) {
+    while (instance) {
+        NumberingInstance *next = instance->next;
+        std::free(instance);
+        instance = next;
+    }
+}
+
+void Release(NumberingPart *numbering) {
+    if (!numbering) return;
+    DropIndex(numbering);
+    std::free(numbering->path);
+    Release(numbering->firstAbstractNum);
+    Release(numbering->firstNum);
+    std::free(numbering);
+}
+
+}  // namespace word2

@@ -1,0 +1,137 @@
+#include "paragraph.h"
+
+#include <cstdlib>
+
+#include "attributes.h"
+#include "drawings.h"
+#include "records.h"
+
+namespace word2 {
+
+void Release(Paragraph *paragraph) {
+    while (paragraph) {
+        Paragraph *next = paragraph->next;
+        Release(paragraph->pPr);
+        for (ContentItem *item = paragraph->firstItem; item;) {
+            ContentItem *following = item->next;
+            void *payload = item->payload;
+            item->payload = nullptr;
+            if (item->kind == ContentItemRun)
+                Release(static_cast<Run *>(payload));
+            else if (item->kind == ContentItemHyperlink)
+                Release(static_cast<Hyperlink *>(payload));
+            std::free(item);
+            item = following;
+        }
+        std::free(paragraph);
+        paragraph = next;
+    }
+}
+
+void Release(Run *run) {
+    while (run) {
+        Run *next = run->next;
+        Release(run->rPr);
+        std::free(run->text);
+        std::free(run->space);
+        Release(run->drawing);
+        std::free(run);
+        run = next;
+    }
+}
+
+void Release(Hyperlink *link) {
+    if (!link) return;
+    std::free(link->rId);
+    Release(link->firstRun);
+    std::free(link);
+}
+
+void Release(Spacing *spacing) {
+    if (!spacing) return;
+    std::free(spacing->lineRule);
+    std::free(spacing);
+}
+
+void Release(Color *color) {
+    if (!color) return;
+    std::free(color->themeColor);
+    std::free(color->themeShade);
+    std::free(color->val);
+    std::free(color);
+}
+
+void Release(TabStop *tab) {
+    if (!tab) return;
+    std::free(tab->pos);
+    std::free(tab->val);
+    std::free(tab);
+}
+
+void Release(Tabs *tabs) {
+    if (!tabs) return;
+    Release(tabs->tab);
+    std::free(tabs);
+}
+
+void Release(Indent *indent) { std::free(indent); }
+
+void Release(NumberingReference *reference) { std::free(reference); }
+
+void Release(ParagraphProperties *properties) {
+    if (!properties) return;
+    std::free(properties->pStyle);
+    Release(properties->spacing);
+    Release(properties->tabs);
+    Release(properties->ind);
+    Release(properties->numPr);
+    std::free(properties);
+}
+
+void Release(RunProperties *properties) {
+    if (!properties) return;
+    std::free(properties->rStyle);
+    Release(properties->color);
+    std::free(properties);
+}
+
+namespace {
+
+// A zero-filled payload with its ContentItem, appended to the paragraph.
+template <class T>
+T *AppendItem(Paragraph *paragraph, int32_t kind) {
+    T *payload = NewRecord<T>();
+    ContentItem *item = payload ? NewRecord<ContentItem>() : nullptr;
+    if (!item) {
+        std::free(payload);
+        return nullptr;
+    }
+    item->kind = kind;
+    item->payload = payload;
+    AppendCounted(paragraph->firstItem, paragraph->lastItem, paragraph->itemCount, item);
+    return payload;
+}
+
+}  // namespace
+
+Run *AppendRunItem(Paragraph *paragraph) { return AppendItem<Run>(paragraph, ContentItemRun); }
+
+Hyperlink *AppendHyperlinkItem(Paragraph *paragraph) { return AppendItem<Hyperlink>(paragraph, ContentItemHyperlink); }
+
+void ReadIndent(Indent *indent, Attributes attrs) {
+    const char *value = nullptr;
+    switch (FirstOfTwo(attrs, "w:left", "w:start", &value)) {
+        case 0: indent->left = ParseInt32(value); break;
+        case 1: indent->start = ParseInt32(value); break;
+        default: break;
+    }
+}
+
+void ReadOutlineLevel(ParagraphProperties *properties, Attributes attrs) {
+    EveryAttribute(attrs, "w:val", [&](const char *value) {
+        properties->hasOutlineLvl = 1;
+        properties->outlineLvl = ParseInt32(value);
+    });
+}
+
+}  // namespace word2

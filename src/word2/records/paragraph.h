@@ -1,0 +1,40 @@
+// Paragraph content records: their release, the run item a paragraph appends,
+// and the property readers that body paragraphs, numbering levels and style
+// definitions share.
+#ifndef ZD_WORD2_RECORDS_PARAGRAPH_H
+#define ZD_WORD2_RECORDS_PARAGRAPH_H
+
+#include <cstdint>
+
+#include "ZD_Word2.h"
+
+namespace word2 {
+
+// Each record with what it owns; null is accepted. A record of a list linked
+// through `next` (Paragraph, Run) goes with the records after it.
+void Release(Paragraph *first);
+void Release(Run *first);
+void Release(Hyperlink *link);
+void Release(ParagraphProperties *properties);
+void Release(RunProperties *properties);
+void Release(Spacing *spacing);
+void Release(Color *color);
+void Release(Tabs *tabs);
+void Release(TabStop *tab);
+void Release(Indent *indent);
+void Release(NumberingReference *reference);
+
+// Makes a Run with its ContentItem and appends the item to the paragraph (two
+// records); null, and nothing appended, when refused.
+Run *AppendRunItem(Paragraph *paragraph);
+// The same for a Hyperlink.
+Hyperlink *AppendHyperlinkItem(Paragraph *paragraph);
+
+// "w:ind": only the left (or start) indent is kept, whichever comes first.
+void ReadIndent(Indent *indent, const char **attrs);
+// "w:outlineLvl": each "w:val" sets the level and marks it read.
+void ReadOutlineLevel(ParagraphProperties *properties, const char **attrs);
+
+}  // namespace word2
+
+#endif
