@@ -62,7 +62,7 @@ TEST(PushFrame, KeepsNamesAndParents) {
     EXPECT_EQ(p->row, nullptr);
     EXPECT_EQ(p->context, 0);
     ExpectStackWhole(context);
-    word2::PopFrame(&context, "ns0:p");
+    word2::PopFrame(&context);
     EXPECT_EQ(context.topFrame, body);
     EXPECT_EQ(context.depth, 2);
     word2::ReleaseFrames(&context);
@@ -94,11 +94,11 @@ TEST(PushFrame, TheRootNameBelowTheRootStillHangsFromTheTop) {
     EXPECT_EQ(again->parent, root);
     EXPECT_EQ(again->depth, 3);
     ExpectStackWhole(context);
-    word2::PopFrame(&context, "w:numbering");
+    word2::PopFrame(&context);
     EXPECT_EQ(context.topFrame, root);
-    word2::PopFrame(&context, "w:numbering");
+    word2::PopFrame(&context);
     EXPECT_EQ(context.topFrame, first);
-    word2::PopFrame(&context, "w:document");
+    word2::PopFrame(&context);
     EXPECT_EQ(context.topFrame, nullptr);
     EXPECT_EQ(context.depth, 0);
     word2::ReleaseFrames(&context);  // the frames kept for reuse
@@ -111,7 +111,7 @@ TEST(PushFrame, DeepNestingCostsMemoryLinearInTheDepth) {
     for (int32_t i = 1; i < levels; ++i) word2::PushFrame(&context, "w:sdt");
     EXPECT_EQ(context.depth, levels);
     ExpectStackWhole(context);
-    for (int32_t i = 0; i < levels; ++i) word2::PopFrame(&context, "w:sdt");
+    for (int32_t i = 0; i < levels; ++i) word2::PopFrame(&context);
     EXPECT_EQ(context.depth, 0);
     EXPECT_EQ(context.topFrame, nullptr);
     word2::ReleaseFrames(&context);  // the frames kept for reuse
@@ -123,12 +123,12 @@ TEST(PushFrame, PoppedFramesAreReusedWithTheirOwnText) {
     PassContext context{};
     word2::PushFrame(&context, "w:document");
     ElementFrame *first = word2::PushFrame(&context, "w:body");
-    word2::PopFrame(&context, "w:body");
+    word2::PopFrame(&context);
     ElementFrame *again = word2::PushFrame(&context, "w:background");
     EXPECT_EQ(again, first);
     EXPECT_STREQ(again->name, "w:background");
     EXPECT_EQ(again->depth, 2);
-    word2::PopFrame(&context, "w:background");
+    word2::PopFrame(&context);
     // A name longer than the spare's room takes a frame of its own.
     std::string longName(400, 'n');
     ElementFrame *large = word2::PushFrame(&context, longName.c_str());
@@ -167,7 +167,7 @@ void TraceStart(void *data, const char *name, const char ** /*attrs*/) {
 void TraceEnd(void *data, const char *name) {
     Trace *trace = static_cast<Trace *>(data);
     trace->events.push_back("-" + std::to_string(trace->context.depth) + " " + name);
-    word2::PopFrame(&trace->context, name);
+    word2::PopFrame(&trace->context);
 }
 
 std::vector<std::string> Walk(const std::string &xml) {

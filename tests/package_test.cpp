@@ -65,9 +65,9 @@ void RecordStart(void *data, const char *name, const char ** /*attrs*/) {
     recorder->starts.push_back(name);
 }
 
-void RecordEnd(void *data, const char *name) {
+void RecordEnd(void *data, const char *) {
     PassContext *context = static_cast<PassContext *>(data);
-    if (static_cast<Recorder *>(context->targetRecord)->keepStack) word2::PopFrame(context, name);
+    if (static_cast<Recorder *>(context->targetRecord)->keepStack) word2::PopFrame(context);
 }
 
 void RecordText(void *data, const char * /*text*/, int length) {

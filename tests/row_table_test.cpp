@@ -60,7 +60,7 @@ void TraceStart(void *data, const char *name, const char ** /*attrs*/) {
     trace->labels.push_back(row ? row->actions.text : "-");
 }
 
-void TraceEnd(void *data, const char *name) { word2::PopFrame(&static_cast<Trace *>(data)->context, name); }
+void TraceEnd(void *data, const char *) { word2::PopFrame(&static_cast<Trace *>(data)->context); }
 
 std::string Walk(const TestTable &table, const std::string &xml, Reading reading = Reading::Exact) {
     Trace trace{&table, reading, {}, {}};
@@ -157,9 +157,9 @@ TEST(RowTable, AScopeReachesEveryDescendant) {
     EXPECT_STREQ(row->actions.text, "data");
     EXPECT_EQ(context.topFrame->scope, &anchorScope);
     EXPECT_EQ(context.topFrame->context, NoContext);
-    word2::PopFrame(&context, "a:graphicData");
-    word2::PopFrame(&context, "a:graphic");
-    word2::PopFrame(&context, "wp:anchor");
+    word2::PopFrame(&context);
+    word2::PopFrame(&context);
+    word2::PopFrame(&context);
     table.Start(&context, "wp:inline");
     table.Start(&context, "a:graphic");
     EXPECT_EQ(context.topFrame->scope, &inlineScope);

@@ -34,7 +34,7 @@ struct Word2Process {
 namespace word2 {
 
 // Destroys the object through its virtual destructor and nulls the pointer.
-// The caller's source position names it for diagnostics only.
+// The caller's source position is taken for the callers' sake and not used.
 void SafeDelete(const char *sourceFile, int line, Word2Process **object);
 
 }  // namespace word2

@@ -125,11 +125,11 @@ void EndBlock(PassContext *context) {
     context->body->block.used = 0;
 }
 
-void BodyEndElement(void *data, const char *name) {
+void BodyEndElement(void *data, const char *) {
     auto *context = static_cast<PassContext *>(data);
     const BodyRow *row = BodyTable::RowOf(context->topFrame);
     if (row && row->actions.end) row->actions.end(context);
-    PopFrame(context, name);
+    PopFrame(context);
 }
 
 void BodyCharacterData(void *data, const char *text, int length) {

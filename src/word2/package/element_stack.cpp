@@ -74,7 +74,7 @@ ElementFrame *PushFrame(PassContext *context, const char *name) {
     return frame;
 }
 
-void PopFrame(PassContext *context, const char * /*name*/) {
+void PopFrame(PassContext *context) {
     // The XML reader rejects a mismatched end tag before calling the handler, so
     // the top frame is always the ending element's.
     if (context->topFrame) DropTop(context);

@@ -1,7 +1,8 @@
-// One frame per open element, for the passes that read a part through a row
-// table: the frame keeps the element's name, the row it matched and the
-// context its children are looked up in, so the end and character-data
-// handlers read the row instead of comparing names again.
+// One frame per open element, for the passes that keep frames (the body,
+// numbering and styles passes; the section pre-pass looks rows up by name
+// alone and keeps only the depth): the frame keeps the element's name, the
+// row it matched and the context its children are looked up in, so the end
+// and character-data handlers read the row instead of comparing names again.
 #ifndef ZD_WORD2_ELEMENT_STACK_H
 #define ZD_WORD2_ELEMENT_STACK_H
 
@@ -26,7 +27,7 @@ struct ElementFrame {
 // context yet (the row table sets them). Null when the frame's memory is
 // refused: the part is then stopped, and the handler returns at once.
 ElementFrame *PushFrame(PassContext *context, const char *name);
-void PopFrame(PassContext *context, const char *name);
+void PopFrame(PassContext *context);
 // Releases the frames of elements still open after a stopped pass, and the
 // popped frames kept for reuse.
 void ReleaseFrames(PassContext *context);

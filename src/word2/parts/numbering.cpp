@@ -180,7 +180,7 @@ void NumberingStartElement(void *data, const char *name, const char **attrs) {
     if (!row->actions.condition || row->actions.condition(at)) row->actions.action(numbering, at);
 }
 
-void NumberingEndElement(void *data, const char *name) { PopFrame(static_cast<PassContext *>(data), name); }
+void NumberingEndElement(void *data, const char *) { PopFrame(static_cast<PassContext *>(data)); }
 
 int32_t ReadNumbering(Word2Process *process, int32_t /*fileIndex*/, NumberingPart *numbering) {
     if (!numbering || !numbering->path) return ResultPartMissing;

@@ -266,7 +266,7 @@ void StylesStartElement(void *data, const char *name, const char **attrs) {
     if (!row->actions.condition || row->actions.condition(at)) row->actions.action(styles, at);
 }
 
-void StylesEndElement(void *data, const char *name) { PopFrame(static_cast<PassContext *>(data), name); }
+void StylesEndElement(void *data, const char *) { PopFrame(static_cast<PassContext *>(data)); }
 
 int32_t ReadStyles(Word2Process *process, int32_t /*fileIndex*/, StylesPart *styles) {
     if (!styles || !styles->path) return ResultPartMissing;
