@@ -52,7 +52,8 @@ void Mark(PassContext *context, Attributes) {
 // The first or every attribute of the name copied into a string slot (+1 a copy).
 template <auto Find, auto Slot, const char *Name>
 void CopyFirst(PassContext *context, Attributes attrs) {
-    if (auto *record = Find(CurrentBlock(context))) CountAllocations(context, FirstCopy(attrs, Name, record->*Slot));
+    auto *record = Find(CurrentBlock(context));
+    if (record && FirstCopy(attrs, Name, record->*Slot)) CountAllocations(context, 1);
 }
 template <auto Find, auto Slot, const char *Name>
 void CopyEvery(PassContext *context, Attributes attrs) {

@@ -72,15 +72,6 @@ float ParseFloat(const char *text) {
     return static_cast<float>(d);
 }
 
-void FirstNumber(Attributes attrs, const char *name, int32_t &slot) {
-    if (const char *value = FirstAttribute(attrs, name)) slot = ParseInt32(value);
-}
-
-int32_t FirstCopy(Attributes attrs, const char *name, char *&slot) {
-    const char *value = FirstAttribute(attrs, name);
-    return value && ReplaceString(slot, value) ? 1 : 0;
-}
-
 void EveryNumber(Attributes attrs, const char *name, int32_t &slot) {
     EveryAttribute(attrs, name, [&](const char *value) { slot = ParseInt32(value); });
 }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "../package/memory_budget.h"
+#include "attributes.h"
 
 namespace word2 {
 
@@ -43,11 +44,16 @@ float ParseFloat(const char *text);
 // of copies made (0 or 1 for "first", any number for "every"), which the body
 // pass counts as allocations of its block.
 // "first": the first attribute of the name, when there is one.
-void FirstNumber(const char **attrs, const char *name, int32_t &slot);
-int32_t FirstCopy(const char **attrs, const char *name, char *&slot);
+inline void FirstNumber(Attributes attrs, const char *name, int32_t &slot) {
+    if (const char *value = FirstAttribute(attrs, name)) slot = ParseInt32(value);
+}
+inline int32_t FirstCopy(Attributes attrs, const char *name, char *&slot) {
+    const char *value = FirstAttribute(attrs, name);
+    return value && ReplaceString(slot, value) ? 1 : 0;
+}
 // "every": each attribute of the name in turn replaces the slot's value.
-void EveryNumber(const char **attrs, const char *name, int32_t &slot);
-int32_t EveryCopy(const char **attrs, const char *name, char *&slot);
+void EveryNumber(Attributes attrs, const char *name, int32_t &slot);
+int32_t EveryCopy(Attributes attrs, const char *name, char *&slot);
 
 // Appends to a counted list linked through `next`: the first append is told
 // apart by the count, so the list stays in document order.
