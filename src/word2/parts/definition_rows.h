@@ -8,8 +8,11 @@
 #include <cstring>
 
 #include "../package/element_stack.h"
+#include "../package/memory_budget.h"
+#include "../package/package.h"
 #include "../records/attributes.h"
 #include "../records/slots.h"
+#include "../rows/row_table.h"
 
 namespace word2 {
 namespace definitions {
@@ -26,6 +29,46 @@ struct Place {
 inline bool Is(const char *name, const char *expected) { return name && std::strcmp(name, expected) == 0; }
 
 inline const char *NameOf(const ElementFrame *frame) { return frame ? frame->name : nullptr; }
+
+// What a row of a definitions part does: its action, when its condition on
+// the names further up (null: always) holds.
+template <class Part>
+struct DefinitionActions {
+    bool (*condition)(const Place &);
+    void (*action)(Part *, const Place &);
+};
+template <class Part>
+using DefinitionTable = RowTable<DefinitionActions<Part>>;
+
+// The start and end handlers of a definitions pass over its table.
+template <class Part>
+void StartElement(const DefinitionTable<Part> &table, void *data, const char *name, const char **attrs) {
+    auto *context = static_cast<PassContext *>(data);
+    const auto *row = table.Start(context, name);
+    auto *part = static_cast<Part *>(context->targetRecord);
+    if (!row || !row->actions.action || !part) return;
+    const Place at{context->topFrame->parent, name, attrs};
+    if (!row->actions.condition || row->actions.condition(at)) row->actions.action(part, at);
+}
+
+inline void EndElement(void *data, const char *) { PopFrame(static_cast<PassContext *>(data)); }
+
+// Streams the part within its budget, then indexes what it read (also what a
+// stopped part kept). The row table is made before the XML reader calls any
+// handler, which must not throw; a failure to make it reaches the driver.
+template <class Part>
+int32_t ReadPart(Word2Process *process, Part *part, const DefinitionTable<Part> &(*table)(), StartHandler start,
+                 void (*makeIndex)(Part *)) {
+    if (!part || !part->path) return ResultPartMissing;
+    table();
+    PassContext context{};
+    MemoryBudget budget{DefinitionsBudgetBytes, 0};
+    context.targetRecord = part;
+    context.budget = &budget;
+    int32_t result = StreamPart(process, part->path, &context, start, EndElement, nullptr);
+    makeIndex(part);
+    return result;
+}
 
 // The part itself, as the first finder of a path of slots.
 template <class Part>

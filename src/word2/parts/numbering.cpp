@@ -113,10 +113,7 @@ const NamedContext Contexts[] = {
     {"w:pPr", InProperties},      {"w:tabs", InTabs},              {"w:num", InInstance},
 };
 
-struct NumberingActions {
-    bool (*condition)(const Place &);  // null: always
-    void (*action)(NumberingPart *, const Place &);
-};
+using NumberingActions = DefinitionActions<NumberingPart>;
 using NumberingRow = Row<NumberingActions>;
 
 // The root's name does nothing wherever it stands. The root itself is looked
@@ -125,7 +122,8 @@ using NumberingRow = Row<NumberingActions>;
 const NumberingRow Rows[] = {
     {AnyContext, RootName, NoContext, {}},
     {InNumbering, "w:abstractNum", NoContext, {nullptr, StartDefinition}},
-    {InDefinition, "w:multiLevelType", NoContext, {nullptr, CopyFirst<LastDefinition, &AbstractNumbering::multiLevelType, Val>}},
+    {InDefinition, "w:multiLevelType", NoContext,
+     {nullptr, CopyFirst<LastDefinition, &AbstractNumbering::multiLevelType, Val>}},
     {InDefinition, "w:lvl", NoContext, {nullptr, StartLevel}},
     {InLevel, "w:start", NoContext, {NotInLevelOverride, NumberFirst<LastLevel, &NumberingLevel::start, Val>}},
     {InLevel, "w:numFmt", NoContext, {NotInLevelOverride, CopyFirst<LastLevel, &NumberingLevel::numFmt, Val>}},
@@ -134,9 +132,11 @@ const NumberingRow Rows[] = {
     {InLevel, "w:pPr", NoContext, {NotInLevelOverride, Fill<LastLevel, &NumberingLevel::pPr>}},
     {InProperties, "w:tabs", NoContext, {NotInLevelOverride, Fill<LevelProperties, &ParagraphProperties::tabs>}},
     {InTabs, "w:tab", NoContext, {NotInLevelOverride, LevelTabStop}},
-    {InProperties, "w:ind", NoContext, {NotInLevelOverride, FillAndRead<LevelProperties, &ParagraphProperties::ind, ReadIndent>}},
+    {InProperties, "w:ind", NoContext,
+     {NotInLevelOverride, FillAndRead<LevelProperties, &ParagraphProperties::ind, ReadIndent>}},
     {InNumbering, "w:num", NoContext, {nullptr, StartInstance}},
-    {InInstance, "w:abstractNumId", NoContext, {nullptr, NumberFirst<LastInstance, &NumberingInstance::abstractNumId, Val>}},
+    {InInstance, "w:abstractNumId", NoContext,
+     {nullptr, NumberFirst<LastInstance, &NumberingInstance::abstractNumId, Val>}},
 };
 
 // The first instance of each numId and the first definition of each
@@ -169,33 +169,14 @@ const NumberingTable &Table() {
     return table;
 }
 
-}  // namespace
-
 void NumberingStartElement(void *data, const char *name, const char **attrs) {
-    auto *context = static_cast<PassContext *>(data);
-    const NumberingRow *row = Table().Start(context, name);
-    auto *numbering = static_cast<NumberingPart *>(context->targetRecord);
-    if (!row || !row->actions.action || !numbering) return;
-    const Place at{context->topFrame->parent, name, attrs};
-    if (!row->actions.condition || row->actions.condition(at)) row->actions.action(numbering, at);
+    StartElement(Table(), data, name, attrs);
 }
 
-void NumberingEndElement(void *data, const char *) { PopFrame(static_cast<PassContext *>(data)); }
+}  // namespace
 
 int32_t ReadNumbering(Word2Process *process, int32_t /*fileIndex*/, NumberingPart *numbering) {
-    if (!numbering || !numbering->path) return ResultPartMissing;
-    // The row table is made before the XML reader calls any handler, which
-    // must not throw; a failure to make it reaches the driver.
-    Table();
-    PassContext context{};
-    MemoryBudget budget{DefinitionsBudgetBytes, 0};
-    context.targetRecord = numbering;
-    context.budget = &budget;
-    int32_t result =
-        StreamPart(process, numbering->path, &context, NumberingStartElement, NumberingEndElement, nullptr);
-    // Also over what a stopped part kept.
-    MakeIndex(numbering);
-    return result;
+    return ReadPart(process, numbering, Table, NumberingStartElement, MakeIndex);
 }
 
 AbstractNumbering *FindAbstractNumbering(NumberingPart *numbering, int32_t numId) {

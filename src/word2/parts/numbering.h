@@ -12,8 +12,6 @@ struct Word2Process;
 namespace word2 {
 
 int32_t ReadNumbering(Word2Process *process, int32_t fileIndex, NumberingPart *numbering);
-void NumberingStartElement(void *context, const char *name, const char **attrs);
-void NumberingEndElement(void *context, const char *name);
 AbstractNumbering *FindAbstractNumbering(NumberingPart *numbering, int32_t numId);
 
 }  // namespace word2

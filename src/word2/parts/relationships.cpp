@@ -124,6 +124,20 @@ char *ResolveTarget(const DocumentPart *part, const char *target) {
     return JoinPath(part->folder ? part->folder : "", "", target);
 }
 
+// The definitions part a relationship of the main part names, with its path
+// resolved. A part record whose path was refused is not kept (the part is
+// stopping).
+template <class PartRecord>
+void AttachPart(DocumentPart *part, Relationship *r) {
+    PartRecord *record = NewRecord<PartRecord>();
+    if (record && (record->path = ResolveTarget(part, r->target)) != nullptr) {
+        r->payload = record;
+        part->relationships->payloadCount += 1;
+    } else {
+        std::free(record);
+    }
+}
+
 void DocumentRelsStartElement(void *data, const char *name, const char **attrs) {
     if (!NameIs(name, "Relationship")) return;
     auto *context = static_cast<PassContext *>(data);
@@ -133,25 +147,8 @@ void DocumentRelsStartElement(void *data, const char *name, const char **attrs) 
     if (!ReserveRecordBytes(StringIndex::BytesPerKey)) return;
     Relationship *r = MakeRelationship(attrs, false);
     if (!r) return;
-    // A part record whose path was refused is not kept (the part is stopping).
-    if (TypeIs(r, ZD_WORD2_REL_STYLES) && r->target) {
-        StylesPart *styles = NewRecord<StylesPart>();
-        if (styles && (styles->path = ResolveTarget(part, r->target)) != nullptr) {
-            r->payload = styles;
-            list->payloadCount += 1;
-        } else {
-            std::free(styles);
-        }
-    }
-    if (TypeIs(r, ZD_WORD2_REL_NUMBERING) && r->target) {
-        NumberingPart *numbering = NewRecord<NumberingPart>();
-        if (numbering && (numbering->path = ResolveTarget(part, r->target)) != nullptr) {
-            r->payload = numbering;
-            list->payloadCount += 1;
-        } else {
-            std::free(numbering);
-        }
-    }
+    if (TypeIs(r, ZD_WORD2_REL_STYLES) && r->target) AttachPart<StylesPart>(part, r);
+    if (TypeIs(r, ZD_WORD2_REL_NUMBERING) && r->target) AttachPart<NumberingPart>(part, r);
     AppendRelationship(list, r);
 }
 

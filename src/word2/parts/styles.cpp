@@ -185,10 +185,7 @@ const NamedContext Contexts[] = {
     {"w:tblCellMar", InCellMargins},
 };
 
-struct StylesActions {
-    bool (*condition)(const Place &);  // null: always
-    void (*action)(StylesPart *, const Place &);
-};
+using StylesActions = DefinitionActions<StylesPart>;
 using StylesRow = Row<StylesActions>;
 
 // The root's name does nothing wherever it stands (also among the cell
@@ -210,14 +207,19 @@ const StylesRow Rows[] = {
     {InStyle, "w:next", NoContext, {nullptr, CopyEvery<LastStyle, &Style::nextStyle, Val>}},
     {InStyle, "w:pPr", NoContext, {nullptr, Fill<LastStyle, &Style::pPr>}},
     {InParagraphProperties, "w:outlineLvl", NoContext, {GIsStyle, Read<StyleParagraphProperties, ReadOutlineLevel>}},
-    {InParagraphProperties, "w:contextualSpacing", NoContext, {GIsStyle, Mark<StyleParagraphProperties, &ParagraphProperties::contextualSpacing>}},
-    {InParagraphProperties, "w:numPr", NoContext, {GIsStyle, Fill<StyleParagraphProperties, &ParagraphProperties::numPr>}},
-    {InNumbering, "w:numId", NoContext, {GIsParagraphProperties, NumberEvery<StyleNumberingReference, &NumberingReference::numId, Val>}},
+    {InParagraphProperties, "w:contextualSpacing", NoContext,
+     {GIsStyle, Mark<StyleParagraphProperties, &ParagraphProperties::contextualSpacing>}},
+    {InParagraphProperties, "w:numPr", NoContext,
+     {GIsStyle, Fill<StyleParagraphProperties, &ParagraphProperties::numPr>}},
+    {InNumbering, "w:numId", NoContext,
+     {GIsParagraphProperties, NumberEvery<StyleNumberingReference, &NumberingReference::numId, Val>}},
     {InStyle, "w:rPr", NoContext, {nullptr, Fill<LastStyle, &Style::rPr>}},
     {InRunProperties, "w:b", NoContext, {GIsStyle, Mark<StyleRunProperties, &RunProperties::b>}},
-    {InRunProperties, "w:color", NoContext, {GIsStyle, FillAndRead<StyleRunProperties, &RunProperties::color, ReadStyleColor>}},
+    {InRunProperties, "w:color", NoContext,
+     {GIsStyle, FillAndRead<StyleRunProperties, &RunProperties::color, ReadStyleColor>}},
     {InStyle, "w:tblPr", NoContext, {nullptr, Fill<LastStyle, &Style::tblPr>}},
-    {InTableProperties, "w:tblCellMar", NoContext, {GIsStyle, Fill<StyleTableProperties, &TableProperties::tblCellMar>}},
+    {InTableProperties, "w:tblCellMar", NoContext,
+     {GIsStyle, Fill<StyleTableProperties, &TableProperties::tblCellMar>}},
     {InCellMargins, nullptr, NoContext, {GGIsStyle, CellMargin}},
 };
 
@@ -245,7 +247,16 @@ void MakeIndex(StylesPart *styles) {
     KeepIndex(styles, index);
 }
 
-const StylesIndex *IndexOfStyles(const StylesPart *styles) { return static_cast<const StylesIndex *>(IndexOf(styles)); }
+// The first style whose field equals the key: through the part's index, else
+// by walking the list.
+Style *FindStyle(StylesPart *styles, const char *key, char *Style::*field, StringIndex StylesIndex::*byField) {
+    if (!styles || !key) return nullptr;
+    if (const auto *index = static_cast<const StylesIndex *>(IndexOf(styles)))
+        return static_cast<Style *>((index->*byField).Find(key));
+    for (Style *style = styles->firstStyle; style; style = style->next)
+        if (Is(style->*field, key)) return style;
+    return nullptr;
+}
 
 using StylesTable = RowTable<StylesActions>;
 
@@ -255,48 +266,22 @@ const StylesTable &Table() {
     return table;
 }
 
-}  // namespace
-
 void StylesStartElement(void *data, const char *name, const char **attrs) {
-    auto *context = static_cast<PassContext *>(data);
-    const StylesRow *row = Table().Start(context, name);
-    auto *styles = static_cast<StylesPart *>(context->targetRecord);
-    if (!row || !row->actions.action || !styles) return;
-    const Place at{context->topFrame->parent, name, attrs};
-    if (!row->actions.condition || row->actions.condition(at)) row->actions.action(styles, at);
+    StartElement(Table(), data, name, attrs);
 }
 
-void StylesEndElement(void *data, const char *) { PopFrame(static_cast<PassContext *>(data)); }
+}  // namespace
 
 int32_t ReadStyles(Word2Process *process, int32_t /*fileIndex*/, StylesPart *styles) {
-    if (!styles || !styles->path) return ResultPartMissing;
-    // The row table is made before the XML reader calls any handler, which
-    // must not throw; a failure to make it reaches the driver.
-    Table();
-    PassContext context{};
-    MemoryBudget budget{DefinitionsBudgetBytes, 0};
-    context.targetRecord = styles;
-    context.budget = &budget;
-    int32_t result = StreamPart(process, styles->path, &context, StylesStartElement, StylesEndElement, nullptr);
-    // Also over what a stopped part kept.
-    MakeIndex(styles);
-    return result;
+    return ReadPart(process, styles, Table, StylesStartElement, MakeIndex);
 }
 
 Style *FindStyleByName(StylesPart *styles, const char *name) {
-    if (!styles || !name) return nullptr;
-    if (const StylesIndex *index = IndexOfStyles(styles)) return static_cast<Style *>(index->byName.Find(name));
-    for (Style *style = styles->firstStyle; style; style = style->next)
-        if (Is(style->name, name)) return style;
-    return nullptr;
+    return FindStyle(styles, name, &Style::name, &StylesIndex::byName);
 }
 
 Style *FindStyleById(StylesPart *styles, const char *styleId) {
-    if (!styles || !styleId) return nullptr;
-    if (const StylesIndex *index = IndexOfStyles(styles)) return static_cast<Style *>(index->byId.Find(styleId));
-    for (Style *style = styles->firstStyle; style; style = style->next)
-        if (Is(style->styleId, styleId)) return style;
-    return nullptr;
+    return FindStyle(styles, styleId, &Style::styleId, &StylesIndex::byId);
 }
 
 }  // namespace word2

@@ -11,8 +11,6 @@ struct Word2Process;
 namespace word2 {
 
 int32_t ReadStyles(Word2Process *process, int32_t fileIndex, StylesPart *styles);
-void StylesStartElement(void *context, const char *name, const char **attrs);
-void StylesEndElement(void *context, const char *name);
 Style *FindStyleByName(StylesPart *styles, const char *name);
 Style *FindStyleById(StylesPart *styles, const char *styleId);
 

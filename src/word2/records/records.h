@@ -1,6 +1,7 @@
 // Record allocation, owned strings, attribute numbers and list appends shared
-// by every pass; the release of each record is in the file of its section. Records are plain C structures the host reads, so they are
-// allocated zero-filled with calloc one at a time and released with free.
+// by every pass. Records are plain C structures the host reads, so they are
+// allocated zero-filled with calloc one at a time and released with free; the
+// release of each record is in the file of its section (slots.h has them all).
 //
 // Every allocation here is checked and charged to the budget of the part being
 // read (package/memory_budget.h): when it is refused the helper returns null
