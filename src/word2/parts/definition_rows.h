@@ -41,10 +41,10 @@ template <class Part>
 using DefinitionTable = RowTable<DefinitionActions<Part>>;
 
 // The start and end handlers of a definitions pass over its table.
-template <class Part>
-void StartElement(const DefinitionTable<Part> &table, void *data, const char *name, const char **attrs) {
+template <class Part, const DefinitionTable<Part> &(*Table)()>
+void StartElement(void *data, const char *name, const char **attrs) {
     auto *context = static_cast<PassContext *>(data);
-    const auto *row = table.Start(context, name);
+    const auto *row = Table().Start(context, name);
     auto *part = static_cast<Part *>(context->targetRecord);
     if (!row || !row->actions.action || !part) return;
     const Place at{context->topFrame->parent, name, attrs};
@@ -56,16 +56,15 @@ inline void EndElement(void *data, const char *) { PopFrame(static_cast<PassCont
 // Streams the part within its budget, then indexes what it read (also what a
 // stopped part kept). The row table is made before the XML reader calls any
 // handler, which must not throw; a failure to make it reaches the driver.
-template <class Part>
-int32_t ReadPart(Word2Process *process, Part *part, const DefinitionTable<Part> &(*table)(), StartHandler start,
-                 void (*makeIndex)(Part *)) {
+template <class Part, const DefinitionTable<Part> &(*Table)()>
+int32_t ReadPart(Word2Process *process, Part *part, void (*makeIndex)(Part *)) {
     if (!part || !part->path) return ResultPartMissing;
-    table();
+    Table();
     PassContext context{};
     MemoryBudget budget{DefinitionsBudgetBytes, 0};
     context.targetRecord = part;
     context.budget = &budget;
-    int32_t result = StreamPart(process, part->path, &context, start, EndElement, nullptr);
+    int32_t result = StreamPart(process, part->path, &context, StartElement<Part, Table>, EndElement, nullptr);
     makeIndex(part);
     return result;
 }

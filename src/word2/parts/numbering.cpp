@@ -26,20 +26,10 @@ using namespace definitions;
 // ---- records the rows store into; null when an earlier row made none ----
 
 AbstractNumbering *LastDefinition(NumberingPart *numbering) { return numbering->lastAbstractNum; }
-
-NumberingLevel *LastLevel(NumberingPart *numbering) {
-    AbstractNumbering *definition = LastDefinition(numbering);
-    return definition ? definition->lastLevel : nullptr;
-}
-
-ParagraphProperties *LevelProperties(NumberingPart *numbering) {
-    NumberingLevel *level = LastLevel(numbering);
-    return level ? level->pPr : nullptr;
-}
-
-Tabs *LevelTabs(NumberingPart *numbering) { return Below<LevelProperties, &ParagraphProperties::tabs>(numbering); }
-
 NumberingInstance *LastInstance(NumberingPart *numbering) { return numbering->lastNum; }
+constexpr auto LastLevel = Below<LastDefinition, &AbstractNumbering::lastLevel>;
+constexpr auto LevelProperties = Below<LastLevel, &NumberingLevel::pPr>;
+constexpr auto LevelTabs = Below<LevelProperties, &ParagraphProperties::tabs>;
 
 // ---- conditions ----
 
@@ -169,14 +159,10 @@ const NumberingTable &Table() {
     return table;
 }
 
-void NumberingStartElement(void *data, const char *name, const char **attrs) {
-    StartElement(Table(), data, name, attrs);
-}
-
 }  // namespace
 
 int32_t ReadNumbering(Word2Process *process, int32_t /*fileIndex*/, NumberingPart *numbering) {
-    return ReadPart(process, numbering, Table, NumberingStartElement, MakeIndex);
+    return ReadPart<NumberingPart, Table>(process, numbering, MakeIndex);
 }
 
 AbstractNumbering *FindAbstractNumbering(NumberingPart *numbering, int32_t numId) {

@@ -32,45 +32,15 @@ const char *GG(const Place &at) { return at.parent->parent ? NameOf(at.parent->p
 // ---- records the rows store into; null when an earlier row made none ----
 
 DocDefaults *Defaults(StylesPart *styles) { return styles->docDefaults; }
-
-RunPropertiesDefault *RunDefault(StylesPart *styles) {
-    return styles->docDefaults ? styles->docDefaults->rPrDefault : nullptr;
-}
-
-ParagraphPropertiesDefault *ParagraphDefault(StylesPart *styles) {
-    return styles->docDefaults ? styles->docDefaults->pPrDefault : nullptr;
-}
-
-RunProperties *DefaultRunProperties(StylesPart *styles) {
-    RunPropertiesDefault *holder = RunDefault(styles);
-    return holder ? holder->rPr : nullptr;
-}
-
-ParagraphProperties *DefaultParagraphProperties(StylesPart *styles) {
-    ParagraphPropertiesDefault *holder = ParagraphDefault(styles);
-    return holder ? holder->pPr : nullptr;
-}
-
 Style *LastStyle(StylesPart *styles) { return styles->lastStyle; }
-
-ParagraphProperties *StyleParagraphProperties(StylesPart *styles) {
-    Style *style = LastStyle(styles);
-    return style ? style->pPr : nullptr;
-}
-
-RunProperties *StyleRunProperties(StylesPart *styles) {
-    Style *style = LastStyle(styles);
-    return style ? style->rPr : nullptr;
-}
-
-TableProperties *StyleTableProperties(StylesPart *styles) {
-    Style *style = LastStyle(styles);
-    return style ? style->tblPr : nullptr;
-}
-
-NumberingReference *StyleNumberingReference(StylesPart *styles) {
-    return Below<StyleParagraphProperties, &ParagraphProperties::numPr>(styles);
-}
+constexpr auto RunDefault = Below<Defaults, &DocDefaults::rPrDefault>;
+constexpr auto ParagraphDefault = Below<Defaults, &DocDefaults::pPrDefault>;
+constexpr auto DefaultRunProperties = Below<RunDefault, &RunPropertiesDefault::rPr>;
+constexpr auto DefaultParagraphProperties = Below<ParagraphDefault, &ParagraphPropertiesDefault::pPr>;
+constexpr auto StyleParagraphProperties = Below<LastStyle, &Style::pPr>;
+constexpr auto StyleRunProperties = Below<LastStyle, &Style::rPr>;
+constexpr auto StyleTableProperties = Below<LastStyle, &Style::tblPr>;
+constexpr auto StyleNumberingReference = Below<StyleParagraphProperties, &ParagraphProperties::numPr>;
 
 // ---- conditions ----
 
@@ -266,14 +236,10 @@ const StylesTable &Table() {
     return table;
 }
 
-void StylesStartElement(void *data, const char *name, const char **attrs) {
-    StartElement(Table(), data, name, attrs);
-}
-
 }  // namespace
 
 int32_t ReadStyles(Word2Process *process, int32_t /*fileIndex*/, StylesPart *styles) {
-    return ReadPart(process, styles, Table, StylesStartElement, MakeIndex);
+    return ReadPart<StylesPart, Table>(process, styles, MakeIndex);
 }
 
 Style *FindStyleByName(StylesPart *styles, const char *name) {
