@@ -124,8 +124,6 @@ const SectionTable &Table() {
     return table;
 }
 
-}  // namespace
-
 // The pre-pass looks at nothing but an element's depth and name, so it keeps
 // the depth alone instead of a frame per element. The blocks are counted as
 // the body pass numbers them: each element two levels below the root is one,
@@ -139,6 +137,8 @@ void SectionStartElement(void *data, const char *name, const char **attrs) {
 }
 
 void SectionEndElement(void *data, const char * /*name*/) { static_cast<PassContext *>(data)->depth -= 1; }
+
+}  // namespace
 
 int32_t ScanSections(Word2Process *process, int32_t /*fileIndex*/, DocumentPart *part,
                      Word2ProgressCallback onProgress, void * /*progressData*/) {

@@ -13,8 +13,6 @@ namespace word2 {
 
 int32_t ScanSections(Word2Process *process, int32_t fileIndex, DocumentPart *part,
                      Word2ProgressCallback onProgress, void *progressData);
-void SectionStartElement(void *context, const char *name, const char **attrs);
-void SectionEndElement(void *context, const char *name);
 
 // Points the view at the section of the block of that ordinal (one step at most).
 // False when the default page a document without sections gets was refused.

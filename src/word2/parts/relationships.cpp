@@ -97,6 +97,8 @@ PackageHandle *NewPackageHandle() {
     return handle;
 }
 
+namespace {
+
 void PackageRelsStartElement(void *data, const char *name, const char **attrs) {
     if (!NameIs(name, "Relationship")) return;
     auto *context = static_cast<PassContext *>(data);
@@ -119,10 +121,14 @@ void PackageRelsStartElement(void *data, const char *name, const char **attrs) {
     AppendRelationship(list, r);
 }
 
+}  // namespace
+
 char *ResolveTarget(const DocumentPart *part, const char *target) {
     if (target[0] == '/') return CopyString(target + 1);
     return JoinPath(part->folder ? part->folder : "", "", target);
 }
+
+namespace {
 
 // The definitions part a relationship of the main part names, with its path
 // resolved. A part record whose path was refused is not kept (the part is
@@ -151,6 +157,8 @@ void DocumentRelsStartElement(void *data, const char *name, const char **attrs) 
     if (TypeIs(r, ZD_WORD2_REL_NUMBERING) && r->target) AttachPart<NumberingPart>(part, r);
     AppendRelationship(list, r);
 }
+
+}  // namespace
 
 int32_t ReadPackageRelationships(Word2Process *process, PackageHandle *handle) {
     PassContext context{};

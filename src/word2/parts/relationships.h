@@ -19,9 +19,6 @@ int32_t ReadPackageRelationships(Word2Process *process, PackageHandle *handle);
 // Throws std::bad_alloc when the list record itself is refused.
 int32_t ReadDocumentRelationships(Word2Process *process, int32_t fileIndex, DocumentPart *part);
 
-void PackageRelsStartElement(void *context, const char *name, const char **attrs);
-void DocumentRelsStartElement(void *context, const char *name, const char **attrs);
-
 // A target of the main part's relationships as a path from the package root:
 // without its leading "/" when it has one, else joined to the main part's folder.
 char *ResolveTarget(const DocumentPart *part, const char *target);
