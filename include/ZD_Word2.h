@@ -93,6 +93,25 @@ extern "C" {
 #define ZD_WORD2_REL_IMAGE \
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image"
 
+/* The main document part, strict class. */
+#define ZD_WORD2_REL_OFFICE_DOCUMENT_STRICT \
+    "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument"
+/* The style definitions part, strict class. */
+#define ZD_WORD2_REL_STYLES_STRICT \
+    "http://purl.oclc.org/ooxml/officeDocument/relationships/styles"
+/* The numbering definitions part, strict class. */
+#define ZD_WORD2_REL_NUMBERING_STRICT \
+    "http://purl.oclc.org/ooxml/officeDocument/relationships/numbering"
+/* An image part, strict class. */
+#define ZD_WORD2_REL_IMAGE_STRICT \
+    "http://purl.oclc.org/ooxml/officeDocument/relationships/image"
+/* A hyperlink's target (external, no payload), transitional class. */
+#define ZD_WORD2_REL_HYPERLINK \
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink"
+/* A hyperlink's target, strict class. */
+#define ZD_WORD2_REL_HYPERLINK_STRICT \
+    "http://purl.oclc.org/ooxml/officeDocument/relationships/hyperlink"
+
 /* Result of Convert. Any other non-zero value is the host's own answer from
  * onProgress at a report of steps 2..8 or at a poll of the image loop. */
 enum ConvertResult {
