@@ -76,6 +76,13 @@ bool IsDeclaration(const char *name) {
 constexpr uint32_t HashSeed = 2166136261u;
 inline uint32_t HashStep(uint32_t hash, char c) { return (hash ^ static_cast<unsigned char>(c)) * 16777619u; }
 
+// Prefixes are a few bytes long: compared in line rather than by a call.
+inline bool SameBytes(const char *a, const char *b, size_t length) {
+    for (size_t i = 0; i < length; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 uint32_t Hash(const char *text, size_t length) {
     uint32_t hash = HashSeed;
     for (size_t i = 0; i < length; ++i) hash = HashStep(hash, text[i]);
@@ -179,7 +186,7 @@ int32_t NameResolver::Lookup(const char *prefix, size_t length, uint32_t hash) c
         int32_t index = slots_[i];
         if (index < 0) return -1;
         const Binding &b = bindings_[index];
-        if (b.hash == hash && b.prefixLength == length && std::memcmp(scopeText_ + b.prefix, prefix, length) == 0)
+        if (b.hash == hash && b.prefixLength == length && SameBytes(scopeText_ + b.prefix, prefix, length))
             return index;
     }
 }
@@ -223,7 +230,7 @@ bool NameResolver::Declare(const char *prefix, size_t length, const char *uri) {
         b.asWritten = Equal(prefix, length, CanonicalPrefix(b.ns));
     }
     size_t uriLength = (b.ns == Namespace::Other && !b.asWritten) ? std::strlen(uri) : 0;
-    if (length > UINT32_MAX || uriLength > UINT32_MAX) return false;
+    if (uint64_t{length} > UINT32_MAX || uint64_t{uriLength} > UINT32_MAX) return false;
 
     // The slots stay at most half full, so every probe run ends at a free one.
     size_t textNeeded = scopeTextUsed_ + length + uriLength;
@@ -282,7 +289,9 @@ void NameResolver::Undeclare(const Binding &b) {
     bindingCount_ -= 1;
 }
 
-NameResolver::Resolved NameResolver::ResolveElement(const char *name) const {
+// The name's prefix, by the scope: a name without one is looked up as the
+// default namespace's when it is an element's.
+NameResolver::Resolved NameResolver::Resolve(const char *name, bool attribute, Namespace element) const {
     uint32_t hash = HashSeed;
     const char *p = name;
     for (; *p && *p != ':'; ++p) hash = HashStep(hash, *p);
@@ -293,8 +302,13 @@ NameResolver::Resolved NameResolver::ResolveElement(const char *name) const {
         if (p == name || p[1] == '\0') return {Resolved::AsWritten, Namespace::None, name, 0, -1};
         length = static_cast<size_t>(p - name);
         local = p + 1;
+    } else if (attribute) {
+        // No namespace, but on a WordprocessingML element that namespace's.
+        if (element == Namespace::WordprocessingML)
+            return {Resolved::Prefixed, Namespace::WordprocessingML, name, static_cast<size_t>(p - name), -1};
+        return {Resolved::AsWritten, Namespace::None, name, 0, -1};
     } else {
-        hash = HashSeed;  // unprefixed: the default namespace
+        hash = HashSeed;  // the default namespace
     }
     int32_t index = Lookup(name, length, hash);
     if (index < 0) return {Resolved::AsWritten, LiteralNamespace(name, length), local, 0, -1};
@@ -304,14 +318,13 @@ NameResolver::Resolved NameResolver::ResolveElement(const char *name) const {
     return {kind, b.ns, local, std::strlen(local), index};
 }
 
+NameResolver::Resolved NameResolver::ResolveElement(const char *name) const {
+    return Resolve(name, false, Namespace::None);
+}
+
 NameResolver::Resolved NameResolver::ResolveAttribute(const char *name, Namespace element) const {
     if (IsDeclaration(name)) return {Resolved::AsWritten, Namespace::None, name, 0, -1};
-    if (!std::strchr(name, ':')) {
-        if (element == Namespace::WordprocessingML)
-            return {Resolved::Prefixed, Namespace::WordprocessingML, name, std::strlen(name), -1};
-        return {Resolved::AsWritten, Namespace::None, name, 0, -1};
-    }
-    return ResolveElement(name);
+    return Resolve(name, true, element);
 }
 
 size_t NameResolver::Spelled(const Resolved &r) const {

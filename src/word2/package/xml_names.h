@@ -26,7 +26,7 @@
 // Names already canonical (nearly all of them, in documents word processors
 // write) come back as the very pointers given, without a copy; an element
 // that declares nothing costs one look at each attribute's first letters and
-// one table lookup per prefixed name. Rewritten names live until the next
+// one table lookup per name. Rewritten names live until the next
 // Start or End. The resolver's memory is charged to the XML reader's budget of
 // the part being read, and the declarations in scope are bounded besides.
 #ifndef ZD_WORD2_XML_NAMES_H
@@ -112,6 +112,7 @@ private:
     void Undeclare(const Binding &binding);
     int32_t Lookup(const char *prefix, size_t length, uint32_t hash) const;
     bool Rehash(size_t slotCount);
+    Resolved Resolve(const char *name, bool attribute, Namespace element) const;
     Resolved ResolveElement(const char *name) const;
     Resolved ResolveAttribute(const char *name, Namespace element) const;
     size_t Spelled(const Resolved &resolved) const;
