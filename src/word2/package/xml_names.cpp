@@ -143,8 +143,8 @@ const char *CanonicalPrefix(Namespace ns) {
 struct NameResolver::Binding {
     size_t prefix;        // offset of the prefix in the scope text
     size_t uri;           // offset of the URI, kept only for a "{uri}local" spelling
-    uint32_t prefixLength;
-    uint32_t uriLength;
+    size_t prefixLength;
+    size_t uriLength;
     uint32_t hash;        // of the prefix
     int32_t shadowed;     // the binding of the same prefix it hides; -1 for none
     int32_t depth;        // of the element that declared it
@@ -185,10 +185,12 @@ int32_t NameResolver::Lookup(const char *prefix, size_t length, uint32_t hash) c
     for (size_t i = hash & slotMask_;; i = (i + 1) & slotMask_) {
         int32_t index = slots_[i];
         if (index < 0) return -1;
-        const Binding &b = bindings_[index];
-        if (b.hash == hash && b.prefixLength == length && SameBytes(scopeText_ + b.prefix, prefix, length))
-            return index;
+        if (PrefixIs(bindings_[index], prefix, length, hash)) return index;
     }
+}
+
+bool NameResolver::PrefixIs(const Binding &b, const char *prefix, size_t length, uint32_t hash) const {
+    return b.hash == hash && b.prefixLength == length && SameBytes(scopeText_ + b.prefix, prefix, length);
 }
 
 // Rebuilds the slots from the bindings in scope, outermost first, so each
@@ -203,10 +205,7 @@ bool NameResolver::Rehash(size_t slotCount) {
     for (size_t index = 0; index < bindingCount_; ++index) {
         const Binding &b = bindings_[index];
         size_t i = b.hash & slotMask_;
-        while (slots_[i] >= 0 && !(bindings_[slots_[i]].hash == b.hash &&
-                                   bindings_[slots_[i]].prefixLength == b.prefixLength &&
-                                   std::memcmp(scopeText_ + bindings_[slots_[i]].prefix, scopeText_ + b.prefix,
-                                               b.prefixLength) == 0))
+        while (slots_[i] >= 0 && !PrefixIs(bindings_[slots_[i]], scopeText_ + b.prefix, b.prefixLength, b.hash))
             i = (i + 1) & slotMask_;
         slots_[i] = static_cast<int32_t>(index);
     }
@@ -230,7 +229,6 @@ bool NameResolver::Declare(const char *prefix, size_t length, const char *uri) {
         b.asWritten = Equal(prefix, length, CanonicalPrefix(b.ns));
     }
     size_t uriLength = (b.ns == Namespace::Other && !b.asWritten) ? std::strlen(uri) : 0;
-    if (uint64_t{length} > UINT32_MAX || uint64_t{uriLength} > UINT32_MAX) return false;
 
     // The slots stay at most half full, so every probe run ends at a free one.
     size_t textNeeded = scopeTextUsed_ + length + uriLength;
@@ -247,19 +245,14 @@ bool NameResolver::Declare(const char *prefix, size_t length, const char *uri) {
     b.uri = scopeTextUsed_;
     std::memcpy(scopeText_ + scopeTextUsed_, uri, uriLength);
     scopeTextUsed_ += uriLength;
-    b.prefixLength = static_cast<uint32_t>(length);
-    b.uriLength = static_cast<uint32_t>(uriLength);
+    b.prefixLength = length;
+    b.uriLength = uriLength;
     b.hash = Hash(prefix, length);
     b.depth = depth_;
 
     int32_t index = static_cast<int32_t>(bindingCount_);
     size_t i = b.hash & slotMask_;
-    for (; slots_[i] >= 0; i = (i + 1) & slotMask_) {
-        const Binding &other = bindings_[slots_[i]];
-        if (other.hash == b.hash && other.prefixLength == length &&
-            std::memcmp(scopeText_ + other.prefix, prefix, length) == 0)
-            break;
-    }
+    while (slots_[i] >= 0 && !PrefixIs(bindings_[slots_[i]], prefix, length, b.hash)) i = (i + 1) & slotMask_;
     b.shadowed = slots_[i];
     bindings_[bindingCount_++] = b;
     slots_[i] = index;

@@ -111,6 +111,7 @@ private:
     bool Declare(const char *prefix, size_t prefixLength, const char *uri);
     void Undeclare(const Binding &binding);
     int32_t Lookup(const char *prefix, size_t length, uint32_t hash) const;
+    bool PrefixIs(const Binding &binding, const char *prefix, size_t length, uint32_t hash) const;
     bool Rehash(size_t slotCount);
     Resolved Resolve(const char *name, bool attribute, Namespace element) const;
     Resolved ResolveElement(const char *name) const;
