@@ -67,6 +67,12 @@ bool Reserved(const char *prefix, size_t length) {
     return length == 0 || LiteralNamespace(prefix, length) != Namespace::None;
 }
 
+bool HasColon(const char *name) {
+    for (; *name; ++name)
+        if (*name == ':') return true;
+    return false;
+}
+
 bool IsDeclaration(const char *name) {
     return name[0] == 'x' && name[1] == 'm' && name[2] == 'l' && name[3] == 'n' && name[4] == 's' &&
            (name[5] == '\0' || name[5] == ':');
@@ -168,6 +174,7 @@ NameResolver::~NameResolver() { Release(); }
 void NameResolver::Release() {
     FreeBuffer(bindings_, bindingCapacity_);
     bindingCount_ = 0;
+    rewriting_ = 0;
     ReaderFree(slots_);
     slots_ = nullptr;
     slotMask_ = 0;
@@ -254,6 +261,7 @@ bool NameResolver::Declare(const char *prefix, size_t length, const char *uri) {
     size_t i = b.hash & slotMask_;
     while (slots_[i] >= 0 && !PrefixIs(bindings_[slots_[i]], prefix, length, b.hash)) i = (i + 1) & slotMask_;
     b.shadowed = slots_[i];
+    if (!b.asWritten) rewriting_ += 1;
     bindings_[bindingCount_++] = b;
     slots_[i] = index;
     return true;
@@ -279,6 +287,7 @@ void NameResolver::Undeclare(const Binding &b) {
         }
     }
     scopeTextUsed_ = b.prefix;
+    if (!b.asWritten) rewriting_ -= 1;
     bindingCount_ -= 1;
 }
 
@@ -390,9 +399,13 @@ bool NameResolver::Start(const char *name, const char **attrs) {
     name_ = name;
     attrs_ = attrs;
     size_t count = 0;
+    bool unprefixed = false;  // an attribute that may count as WordprocessingML's
     for (const char **a = attrs; a[0]; a += 2, ++count) {
         const char *n = a[0];
-        if (!IsDeclaration(n)) continue;
+        if (!IsDeclaration(n)) {
+            if (!unprefixed && !HasColon(n)) unprefixed = true;
+            continue;
+        }
         // "xmlns:" with nothing after the colon declares nothing.
         if (n[5] == ':' && n[6] == '\0') continue;
         const char *prefix = n[5] ? n + 6 : n + 5;
@@ -401,6 +414,9 @@ bool NameResolver::Start(const char *name, const char **attrs) {
             return false;
         }
     }
+    // With no declaration in scope that changes a name, only an unprefixed
+    // attribute can: the usual case ends here.
+    if (rewriting_ == 0 && !unprefixed) return true;
     if (Rewrite(name, attrs, count)) return true;
     name_ = name;
     attrs_ = attrs;
@@ -409,6 +425,7 @@ bool NameResolver::Start(const char *name, const char **attrs) {
 }
 
 const char *NameResolver::ResolveEnd(const char *name) {
+    if (rewriting_ == 0) return name;
     const Resolved element = ResolveElement(name);
     if (element.kind == Resolved::AsWritten) return name;
     if (!Reserve(names_, namesCapacity_, Spelled(element))) return nullptr;

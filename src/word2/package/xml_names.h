@@ -24,11 +24,13 @@
 //     "w:pStyle" reads as "w:val"). "xmlns" attributes keep their names.
 //
 // Names already canonical (nearly all of them, in documents word processors
-// write) come back as the very pointers given, without a copy; an element
-// that declares nothing costs one look at each attribute's first letters and
-// one table lookup per name. Rewritten names live until the next
-// Start or End. The resolver's memory is charged to the XML reader's budget of
-// the part being read, and the declarations in scope are bounded besides.
+// write) come back as the very pointers given, without a copy. While no
+// declaration in scope changes a name, an element that declares nothing
+// costs a look at its attribute names (for "xmlns" and for a colon), and a
+// table lookup only when an attribute is unprefixed. Rewritten names live
+// until the next Start or End. The resolver's memory is charged to the XML
+// reader's budget of the part being read, and the declarations in scope are
+// bounded besides.
 #ifndef ZD_WORD2_XML_NAMES_H
 #define ZD_WORD2_XML_NAMES_H
 
@@ -123,6 +125,7 @@ private:
 
     Binding *bindings_ = nullptr;   // declarations in scope, outermost first
     size_t bindingCount_ = 0;
+    size_t rewriting_ = 0;          // bindings in scope under which names are not canonical as written
     size_t bindingCapacity_ = 0;
     int32_t *slots_ = nullptr;      // open addressing by prefix: binding index, -1 free
     size_t slotMask_ = 0;
