@@ -155,6 +155,14 @@ const Case Cases[] = {
     {"names that begin or end with their colon, and more than one colon",
      R"(<w:p xmlns:w="{W}"><w:/><:p/><ns:a:b xmlns:ns="{W}"/></w:p>)",
      "w:p[xmlns:w] w: /w: :p /:p w:a:b[xmlns:ns] /w:a:b /w:p"},
+    {"prefixes that change names beside prefixes of the same first letter that do not",
+     R"(<w:document xmlns:w="{W}" xmlns:ww="{WS}" xmlns:v="urn:v" xmlns:ve="{MC}"><w:p ww:rsidR="1" v:ext="e">)"
+     R"(<ww:r/><v:shape/><ve:Fallback/></w:p></w:document>)",
+     "w:document[xmlns:w,xmlns:ww,xmlns:v,xmlns:ve] w:p[w:rsidR,v:ext] w:r /w:r v:shape /v:shape "
+     "mc:Fallback /mc:Fallback /w:p /w:document"},
+    {"a default namespace beside the usual prefix",
+     R"(<document xmlns="{W}" xmlns:w="{W}"><w:p w:val="1"/><p/></document>)",
+     "w:document[xmlns,xmlns:w] w:p[w:val] /w:p w:p /w:p /w:document"},
     {"an empty prefix after xmlns: declares nothing",
      R"(<ns:p xmlns:="{W}"/>)", "ns:p[xmlns:] /ns:p"},
 };

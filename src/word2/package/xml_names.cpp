@@ -175,6 +175,7 @@ void NameResolver::Release() {
     FreeBuffer(bindings_, bindingCapacity_);
     bindingCount_ = 0;
     rewriting_ = 0;
+    for (uint32_t &count : rewritingByFirst_) count = 0;
     ReaderFree(slots_);
     slots_ = nullptr;
     slotMask_ = 0;
@@ -261,7 +262,10 @@ bool NameResolver::Declare(const char *prefix, size_t length, const char *uri) {
     size_t i = b.hash & slotMask_;
     while (slots_[i] >= 0 && !PrefixIs(bindings_[slots_[i]], prefix, length, b.hash)) i = (i + 1) & slotMask_;
     b.shadowed = slots_[i];
-    if (!b.asWritten) rewriting_ += 1;
+    if (!b.asWritten) {
+        rewriting_ += 1;
+        rewritingByFirst_[length ? static_cast<unsigned char>(prefix[0]) : DefaultSlot] += 1;
+    }
     bindings_[bindingCount_++] = b;
     slots_[i] = index;
     return true;
@@ -287,13 +291,26 @@ void NameResolver::Undeclare(const Binding &b) {
         }
     }
     scopeTextUsed_ = b.prefix;
-    if (!b.asWritten) rewriting_ -= 1;
+    if (!b.asWritten) {
+        rewriting_ -= 1;
+        rewritingByFirst_[b.prefixLength ? static_cast<unsigned char>(scopeText_[b.prefix]) : DefaultSlot] -= 1;
+    }
     bindingCount_ -= 1;
+}
+
+// Whether a declaration that changes names could change this element's name:
+// one whose prefix begins with the name's first byte, or the default
+// namespace's for an unprefixed name.
+bool NameResolver::MayChange(const char *name) const {
+    const char *p = name;
+    while (*p && *p != ':') ++p;
+    return rewritingByFirst_[*p ? static_cast<unsigned char>(name[0]) : DefaultSlot] != 0;
 }
 
 // The name's prefix, by the scope: a name without one is looked up as the
 // default namespace's when it is an element's.
-NameResolver::Resolved NameResolver::Resolve(const char *name, bool attribute, Namespace element) const {
+NameResolver::Resolved NameResolver::Resolve(const char *name, bool attribute, Namespace element,
+                                             bool needNamespace) const {
     uint32_t hash = HashSeed;
     const char *p = name;
     for (; *p && *p != ':'; ++p) hash = HashStep(hash, *p);
@@ -302,6 +319,9 @@ NameResolver::Resolved NameResolver::Resolve(const char *name, bool attribute, N
     if (*p == ':') {
         // A name that begins or ends with its colon has no prefix to resolve.
         if (p == name || p[1] == '\0') return {Resolved::AsWritten, Namespace::None, name, 0, -1};
+        // No declaration that changes names starts with its first letter.
+        if (!needNamespace && rewritingByFirst_[static_cast<unsigned char>(name[0])] == 0)
+            return {Resolved::AsWritten, Namespace::None, name, 0, -1};
         length = static_cast<size_t>(p - name);
         local = p + 1;
     } else if (attribute) {
@@ -310,6 +330,8 @@ NameResolver::Resolved NameResolver::Resolve(const char *name, bool attribute, N
             return {Resolved::Prefixed, Namespace::WordprocessingML, name, static_cast<size_t>(p - name), -1};
         return {Resolved::AsWritten, Namespace::None, name, 0, -1};
     } else {
+        if (!needNamespace && rewritingByFirst_[DefaultSlot] == 0)
+            return {Resolved::AsWritten, Namespace::None, name, 0, -1};
         hash = HashSeed;  // the default namespace
     }
     int32_t index = Lookup(name, length, hash);
@@ -320,13 +342,13 @@ NameResolver::Resolved NameResolver::Resolve(const char *name, bool attribute, N
     return {kind, b.ns, local, std::strlen(local), index};
 }
 
-NameResolver::Resolved NameResolver::ResolveElement(const char *name) const {
-    return Resolve(name, false, Namespace::None);
+NameResolver::Resolved NameResolver::ResolveElement(const char *name, bool needNamespace) const {
+    return Resolve(name, false, Namespace::None, needNamespace);
 }
 
 NameResolver::Resolved NameResolver::ResolveAttribute(const char *name, Namespace element) const {
     if (IsDeclaration(name)) return {Resolved::AsWritten, Namespace::None, name, 0, -1};
-    return Resolve(name, true, element);
+    return Resolve(name, true, element, false);
 }
 
 size_t NameResolver::Spelled(const Resolved &r) const {
@@ -355,8 +377,8 @@ void NameResolver::Spell(const Resolved &r, char *out) const {
 // Spells the element's and the attributes' names that change into names_,
 // and the attribute array into rewritten_, sized first so that nothing moves
 // while the pointers are handed out.
-bool NameResolver::Rewrite(const char *name, const char **attrs, size_t attrCount) {
-    const Resolved element = ResolveElement(name);
+bool NameResolver::Rewrite(const char *name, const char **attrs, size_t attrCount, bool unprefixed) {
+    const Resolved element = ResolveElement(name, unprefixed);
     bool changed = element.kind != Resolved::AsWritten;
     size_t bytes = changed ? Spelled(element) : 0;
     bool attrsChanged = false;
@@ -414,10 +436,15 @@ bool NameResolver::Start(const char *name, const char **attrs) {
             return false;
         }
     }
-    // With no declaration in scope that changes a name, only an unprefixed
-    // attribute can: the usual case ends here.
-    if (rewriting_ == 0 && !unprefixed) return true;
-    if (Rewrite(name, attrs, count)) return true;
+    // With no declaration in scope that could change one of the names, only
+    // an unprefixed attribute can: the usual case ends here.
+    if (!unprefixed) {
+        bool mayChange = rewriting_ != 0 && MayChange(name);
+        for (const char **a = attrs; !mayChange && a[0]; a += 2)
+            mayChange = rewritingByFirst_[static_cast<unsigned char>(a[0][0])] != 0;
+        if (!mayChange) return true;
+    }
+    if (Rewrite(name, attrs, count, unprefixed)) return true;
     name_ = name;
     attrs_ = attrs;
     RequestStop();
@@ -425,8 +452,8 @@ bool NameResolver::Start(const char *name, const char **attrs) {
 }
 
 const char *NameResolver::ResolveEnd(const char *name) {
-    if (rewriting_ == 0) return name;
-    const Resolved element = ResolveElement(name);
+    if (rewriting_ == 0 || !MayChange(name)) return name;
+    const Resolved element = ResolveElement(name, false);
     if (element.kind == Resolved::AsWritten) return name;
     if (!Reserve(names_, namesCapacity_, Spelled(element))) return nullptr;
     Spell(element, names_);

@@ -24,10 +24,12 @@
 //     "w:pStyle" reads as "w:val"). "xmlns" attributes keep their names.
 //
 // Names already canonical (nearly all of them, in documents word processors
-// write) come back as the very pointers given, without a copy. While no
-// declaration in scope changes a name, an element that declares nothing
-// costs a look at its attribute names (for "xmlns" and for a colon), and a
-// table lookup only when an attribute is unprefixed. Rewritten names live
+// write) come back as the very pointers given, without a copy. An element
+// that declares nothing costs a look at its names (for "xmlns", a colon and
+// the first byte); a table lookup only for a name whose prefix begins as the
+// prefix of a declaration in scope that changes names does (a document that
+// binds mc to "ve" looks up its "ve:" names and no other), and for an
+// element with an unprefixed attribute. Rewritten names live
 // until the next Start or End. The resolver's memory is charged to the XML
 // reader's budget of the part being read, and the declarations in scope are
 // bounded besides.
@@ -115,17 +117,23 @@ private:
     int32_t Lookup(const char *prefix, size_t length, uint32_t hash) const;
     bool PrefixIs(const Binding &binding, const char *prefix, size_t length, uint32_t hash) const;
     bool Rehash(size_t slotCount);
-    Resolved Resolve(const char *name, bool attribute, Namespace element) const;
-    Resolved ResolveElement(const char *name) const;
+    // needNamespace: the namespace is wanted even when the name stays as written.
+    Resolved Resolve(const char *name, bool attribute, Namespace element, bool needNamespace) const;
+    Resolved ResolveElement(const char *name, bool needNamespace) const;
+    bool MayChange(const char *name) const;
     Resolved ResolveAttribute(const char *name, Namespace element) const;
     size_t Spelled(const Resolved &resolved) const;
     void Spell(const Resolved &resolved, char *out) const;
-    bool Rewrite(const char *name, const char **attrs, size_t attrCount);
+    bool Rewrite(const char *name, const char **attrs, size_t attrCount, bool unprefixed);
     const char *ResolveEnd(const char *name);
 
     Binding *bindings_ = nullptr;   // declarations in scope, outermost first
     size_t bindingCount_ = 0;
     size_t rewriting_ = 0;          // bindings in scope under which names are not canonical as written
+    // The same by the first byte of their prefix, the default namespace's last:
+    // a name whose first byte counts none is canonical as written.
+    static constexpr size_t DefaultSlot = 256;
+    uint32_t rewritingByFirst_[DefaultSlot + 1] = {};
     size_t bindingCapacity_ = 0;
     int32_t *slots_ = nullptr;      // open addressing by prefix: binding index, -1 free
     size_t slotMask_ = 0;
