@@ -7,7 +7,7 @@
 #include <string>
 
 #include "package/units.h"
-#include "records.h"
+#include "records/records.h"
 
 namespace {
 
