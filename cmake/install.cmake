@@ -49,3 +49,10 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/ZD_Word2ConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/ZD_Word2Config.cmake ${CMAKE_BINARY_DIR}/ZD_Word2ConfigVersion.cmake
   DESTINATION ${ZD_WORD2_CMAKE_DIR} COMPONENT development)
+
+# Windows: beside the MinGW import library (libZD_Word2.dll.a), the .def file
+# of the two entry points and the import library MSVC links (ZD_Word2.lib).
+if(WIN32)
+  install(FILES ${WORD2_DEF} ${WORD2_MSVC_IMPORT_LIBRARY}
+    DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+endif()

@@ -30,7 +30,19 @@
  * that hands it over until the end of the next onBlock (where it is
  * previousBlock), the last one until onEndDocument. The DocumentView is valid
  * only inside the three document callbacks. The host frees nothing except the
- * string GetOutputPath returns (with free), and changes nothing it receives.
+ * string GetOutputPath returns, with the table's ReleaseString (free is the
+ * same where host and library share one C runtime, as on Linux, but not for a
+ * Windows host built with another C runtime), and changes nothing it receives.
+ *
+ * Paths: UTF-8 strings, any Unicode character allowed. "/" separates folders;
+ * on Windows "\" does too (on other systems it is an ordinary character of a
+ * name). An image whose path within the package cannot be a file name on
+ * Windows (a character 1..31, a name ending in "." or " ", a device name such
+ * as CON or CON.png) is not copied, on every system alike.
+ *
+ * Windows: ZD_Word2.dll exports the two entry points under their plain names;
+ * they, every entry of the table and both callback types use the cdecl
+ * convention (ZD_WORD2_CALL), whatever the host's default convention.
  *
  * Threads: none. Convert runs on the caller's thread and calls back on it.
  * Separate services share no state and may run on separate threads.
@@ -66,14 +78,22 @@
 extern "C" {
 #endif
 
+/* ZD_WORD2_STATIC: the program links the library's objects itself (its tests). */
 #if defined(_WIN32) && defined(ZD_WORD2_BUILD)
 #  define ZD_WORD2_API __declspec(dllexport)
-#elif defined(_WIN32)
+#elif defined(_WIN32) && !defined(ZD_WORD2_STATIC)
 #  define ZD_WORD2_API __declspec(dllimport)
-#elif defined(__GNUC__)
+#elif defined(__GNUC__) && !defined(_WIN32)
 #  define ZD_WORD2_API __attribute__((visibility("default")))
 #else
 #  define ZD_WORD2_API
+#endif
+
+/* The calling convention of the entry points, the table and the callbacks. */
+#if defined(_WIN32)
+#  define ZD_WORD2_CALL __cdecl
+#else
+#  define ZD_WORD2_CALL
 #endif
 
 #define ZD_WORD2_VERSION "1.3.0"
@@ -543,43 +563,48 @@ typedef struct DocumentView {
 /* ---- Callbacks and the operation table ------------------------------------ */
 
 /* onBeginDocument, onBlock, onEndDocument; the result is ignored. */
-typedef int32_t (*Word2DocumentCallback)(const DocumentView *view, void *userData);
+typedef int32_t (ZD_WORD2_CALL *Word2DocumentCallback)(const DocumentView *view, void *userData);
 
 /* Report form: (progressData, fileIndex, step 1..9, 9, 1). Poll form: (0, 0, 0, 0, 0).
  * Non-zero stops the work (ignored at steps 1 and 9). */
-typedef int32_t (*Word2ProgressCallback)(void *progressData, int32_t fileIndex, int32_t step,
+typedef int32_t (ZD_WORD2_CALL *Word2ProgressCallback)(void *progressData, int32_t fileIndex, int32_t step,
                                          int32_t stepCount, int32_t last);
 
 typedef struct Word2Service {
     Word2Process *process;
-    /* Queue a UTF-8 document path ("/" separates folders). */
-    void (*AddFile)(struct Word2Service *service, const char *path);
+    /* Queue a UTF-8 document path ("/" separates folders, on Windows "\" too). */
+    void (ZD_WORD2_CALL *AddFile)(struct Word2Service *service, const char *path);
     /* Convert every queued document; run at most once per service. No callback may be NULL. */
-    int32_t (*Convert)(struct Word2Service *service, const char *outputRoot,
+    int32_t (ZD_WORD2_CALL *Convert)(struct Word2Service *service, const char *outputRoot,
                        Word2DocumentCallback onBeginDocument, Word2DocumentCallback onBlock,
                        Word2DocumentCallback onEndDocument, void *userData,
                        Word2ProgressCallback onProgress, void *progressData);
-    /* New string (free it): the current document's output folder followed by relativePath;
-     * NULL before the first document has begun, or when memory is refused. */
-    char *(*GetOutputPath)(struct Word2Service *service, const char *relativePath);
+    /* New string, released with ReleaseString: the current document's output folder
+     * followed by relativePath; NULL before the first document has begun, or when memory
+     * is refused. */
+    char *(ZD_WORD2_CALL *GetOutputPath)(struct Word2Service *service, const char *relativePath);
     /* The main part of a document's handle; found (optional) receives its relationship. */
-    DocumentPart *(*GetDocumentPart)(PackageHandle *handle, Relationship **found);
+    DocumentPart *(ZD_WORD2_CALL *GetDocumentPart)(PackageHandle *handle, Relationship **found);
     /* First relationship of the main part whose Id equals id. */
-    Relationship *(*FindRelationshipById)(DocumentPart *part, const char *id);
+    Relationship *(ZD_WORD2_CALL *FindRelationshipById)(DocumentPart *part, const char *id);
     /* Image relationship id of a drawing's inline picture, or NULL. */
-    char *(*GetInlineImageId)(Drawing *drawing);
-    StylesPart *(*GetStylesPart)(DocumentPart *part, Relationship **found);
-    NumberingPart *(*GetNumberingPart)(DocumentPart *part, Relationship **found);
+    char *(ZD_WORD2_CALL *GetInlineImageId)(Drawing *drawing);
+    StylesPart *(ZD_WORD2_CALL *GetStylesPart)(DocumentPart *part, Relationship **found);
+    NumberingPart *(ZD_WORD2_CALL *GetNumberingPart)(DocumentPart *part, Relationship **found);
     /* Payload of the first relationship of that type (found receives it even without payload). */
-    void *(*FindRelationshipByType)(DocumentPart *part, const char *type, Relationship **found);
-    Style *(*FindStyleByName)(StylesPart *styles, const char *name);
-    Style *(*FindStyleById)(StylesPart *styles, const char *styleId);
+    void *(ZD_WORD2_CALL *FindRelationshipByType)(DocumentPart *part, const char *type, Relationship **found);
+    Style *(ZD_WORD2_CALL *FindStyleByName)(StylesPart *styles, const char *name);
+    Style *(ZD_WORD2_CALL *FindStyleById)(StylesPart *styles, const char *styleId);
     /* Abstract definition named by the first instance with that numId. */
-    AbstractNumbering *(*FindAbstractNumbering)(NumberingPart *numbering, int32_t numId);
+    AbstractNumbering *(ZD_WORD2_CALL *FindAbstractNumbering)(NumberingPart *numbering, int32_t numId);
+    /* Releases a string the library handed over (GetOutputPath's) with the library's
+     * own allocator; NULL is allowed. Added after the twelve entries above, which keep
+     * their places. */
+    void (ZD_WORD2_CALL *ReleaseString)(char *string);
 } Word2Service;
 
-ZD_WORD2_API Word2Service *CreateWord2Service(void);
-ZD_WORD2_API void FreeWord2Service(Word2Service *service);
+ZD_WORD2_API Word2Service *ZD_WORD2_CALL CreateWord2Service(void);
+ZD_WORD2_API void ZD_WORD2_CALL FreeWord2Service(Word2Service *service);
 
 #ifdef __cplusplus
 }

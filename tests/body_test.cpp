@@ -3,9 +3,11 @@
 // the chunking of the part, and stops in the middle of the part.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -695,6 +697,8 @@ TEST(BlockAllocations, StopAtTheLimitOfTheCount) {
 TEST(RunText, TextBeyondTheAvailableMemoryStopsThePart) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer reserves more address space than the cap";
+#elif defined(_WIN32)
+    GTEST_SKIP() << "POSIX only: the cap on a child's address space needs fork and setrlimit";
 #else
     fixtures::TempDir dir;
     {

@@ -385,7 +385,12 @@ TEST(Convert, TheOutputFolderIsNamedAfterTheFile) {
         {"tabs\t\t", "tabs"},
         {"a.b/report", "report"},            // a dot in a folder name is not an extension
         {"sub/deeper/name.docx", "name"},
+#if defined(_WIN32)
+        {"back\\slash.docx", "slash"},       // a backslash separates folders on Windows
+        {"a.b\\docs\\report.docx", "report"},
+#else
         {"back\\slash.docx", "back\\slash"}, // only "/" separates folders
+#endif
         {"trailing.", "trailing"},
         {"...docx", "__"},                   // ".." would name the root's parent
         {".. \t.docx", "__"},
@@ -414,8 +419,8 @@ TEST(Convert, TheOutputFolderIsNamedAfterTheFile) {
 
 TEST(Convert, DocumentsWithTheSameStemShareTheirFolder) {
     TempDir dir;
-    ASSERT_EQ(mkdir((dir / "a").c_str(), 0777), 0);
-    ASSERT_EQ(mkdir((dir / "b").c_str(), 0777), 0);
+    ASSERT_TRUE(fixtures::MakeFolder(dir / "a"));
+    ASSERT_TRUE(fixtures::MakeFolder(dir / "b"));
     GoodDocx().Write(dir / "a/doc.docx");
     Docx second = GoodDocx();
     second.extra = {{"word/media/image1.png", "other bytes", true}};

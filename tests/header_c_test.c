@@ -12,10 +12,11 @@
 /* C99 has no static_assert: a negative array size stops the compile. */
 #define HEADER_CHECK(name, condition) typedef char header_check_##name[(condition) ? 1 : -1]
 
-HEADER_CHECK(table_is_thirteen_pointers, sizeof(Word2Service) == 13 * sizeof(void *));
+HEADER_CHECK(table_is_fourteen_pointers, sizeof(Word2Service) == 14 * sizeof(void *));
 HEADER_CHECK(process_comes_first, offsetof(Word2Service, process) == 0);
-HEADER_CHECK(lookups_come_last,
+HEADER_CHECK(lookups_keep_their_places,
              offsetof(Word2Service, FindAbstractNumbering) == 12 * sizeof(void *));
+HEADER_CHECK(release_string_comes_last, offsetof(Word2Service, ReleaseString) == 13 * sizeof(void *));
 HEADER_CHECK(ordinal_is_64_bits, sizeof(((Block *)0)->ordinal) == 8);
 HEADER_CHECK(block_ordinal_first, offsetof(Block, ordinal) == 0);
 HEADER_CHECK(result_codes, ResultOk == 0 && ResultNoMainPart == 7);
@@ -61,8 +62,9 @@ int main(void) {
                service->GetInlineImageId && service->GetStylesPart &&
                service->GetNumberingPart && service->FindRelationshipByType &&
                service->FindStyleByName && service->FindStyleById &&
-               service->FindAbstractNumbering,
+               service->FindAbstractNumbering && service->ReleaseString,
            "an operation of the table is NULL");
+    service->ReleaseString(NULL); /* allowed, and does nothing */
 
     /* Nothing queued: nothing to do, and no folder is made under the root. */
     Expect(service->Convert(service, "/nonexistent-word2-root/", Ignore, Ignore, Ignore, NULL,

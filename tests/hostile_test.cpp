@@ -22,6 +22,7 @@
 #include "docx_builder.h"
 #include "host.h"
 #include "package/pass_context.h"
+#include "package/windows_names.h"
 #include "zip_surgery.h"
 
 namespace {
@@ -713,9 +714,14 @@ TEST(HostileNames, ControlCharactersInNames) {
         docx.extra.push_back({"word/media/a\tb\nc\r.png", Png});
         Outcome out = ConvertDocx(docx);
         EXPECT_EQ(out.result, ResultOk);
+#if defined(_WIN32)
+        EXPECT_EQ(out.written, (Strings{"word/media/image1.png"}));  // no such file name on Windows
+#else
         EXPECT_EQ(out.written, (Strings{"word/media/a\tb\nc\r.png", "word/media/image1.png"}));
+#endif
         EXPECT_EQ(out.outside, Strings{});
     }
+#if !defined(_WIN32)  // Windows has no document of such a name to convert
     {
         SCOPED_TRACE("control characters in the document's file name");
         Outcome out = ConvertDocx(Typical(), "d\x01o\x1f\x7f" "c.docx", "d\x01o\x1f\x7f" "c");
@@ -723,6 +729,7 @@ TEST(HostileNames, ControlCharactersInNames) {
         EXPECT_EQ(out.written, Strings{"word/media/image1.png"});
         EXPECT_EQ(out.outside, Strings{});
     }
+#endif
     {
         SCOPED_TRACE("a reference to a control character, which XML forbids");
         Docx docx = Typical();
@@ -736,6 +743,54 @@ TEST(HostileNames, ControlCharactersInNames) {
         EXPECT_EQ(out.result, ResultXmlError);
         EXPECT_EQ(out.errors, "reference to invalid character number at line 2 ->word/document.xml\n");
     }
+}
+
+// Image names Windows cannot hold as file names: there the file functions
+// would open a device, write an alternate data stream, drop a trailing dot or
+// blank (another image's name) or fail, so such an image is not copied. Other
+// systems hold these names and copy them.
+TEST(HostileNames, NamesWindowsCannotHoldAreNotCopiedThere) {
+    struct Case {
+        const char *target;   // as written in the relationship (XML)
+        const char *entry;    // the package entry below word/
+        bool windowsName;
+    };
+    const Case cases[] = {
+        {"media/CON", "media/CON", false},
+        {"media/con.png", "media/con.png", false},
+        {"media/Lpt1.x.png", "media/Lpt1.x.png", false},
+        {"media/NUL .png", "media/NUL .png", false},
+        {"media/trailing.png.", "media/trailing.png.", false},
+        {"media/blank.png ", "media/blank.png ", false},
+        {"media/stream.png:hidden", "media/stream.png:hidden", false},
+        {"media/what?.png", "media/what?.png", false},
+        {"media/tab&#9;.png", "media/tab\t.png", false},
+        {"media./in-a-dotted-folder.png", "media./in-a-dotted-folder.png", false},
+        {"AUX/in-a-device-folder.png", "AUX/in-a-device-folder.png", false},
+        {"media/CONSOLE.png", "media/CONSOLE.png", true},
+        {"media/COM0.png", "media/COM0.png", true},
+        {"media/.hidden.png", "media/.hidden.png", true},
+        {"media/caf\xC3\xA9 \xF0\x9F\x98\x80.png", "media/caf\xC3\xA9 \xF0\x9F\x98\x80.png", true},
+    };
+    Docx docx = Typical();
+    Strings expected{"word/media/image1.png"};
+    int i = 0;
+    for (const Case &c : cases) {
+        docx.documentRels += Rel("rIdName" + std::to_string(i++), "image", c.target);
+        docx.extra.push_back({std::string("word/") + c.entry, Png});
+        EXPECT_EQ(word2::WindowsCanHold(c.entry), c.windowsName) << c.entry;
+#if defined(_WIN32)
+        if (c.windowsName) expected.push_back(std::string("word/") + c.entry);
+#else
+        expected.push_back(std::string("word/") + c.entry);
+#endif
+    }
+    std::sort(expected.begin(), expected.end());
+    Outcome out = ConvertDocx(docx);
+    EXPECT_EQ(out.result, ResultOk);
+    EXPECT_EQ(out.blocks, Strings{"hello"});
+    EXPECT_EQ(out.written, expected);
+    EXPECT_EQ(out.outside, Strings{});
 }
 
 }  // namespace

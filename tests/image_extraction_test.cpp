@@ -225,13 +225,13 @@ TEST(ImageExtraction, DamagedEntriesLeaveNoFile) {
     WriteFile(doc, archive);
 
     Host host;
-    mkdir((dir / "out").c_str(), 0777);
+    fixtures::MakeFolder(dir / "out");
     EXPECT_EQ(ConvertAll({doc}, dir / "out", &host), ResultOk);
     EXPECT_EQ(ListAll(dir / "out/doc"), (Files{"word", "word/media", "word/media/sound.png"}));
     EXPECT_EQ(host.blocks.size(), 1u);
 
     // A sound package of the same name, converted into the same output root.
-    mkdir((dir / "again").c_str(), 0777);
+    fixtures::MakeFolder(dir / "again");
     std::string sound = WritePackage(dir, "again/doc.docx", rels,
                                      {{"word/media/crc.png", stored, true}, {"word/media/short.png", shortStream}});
     EXPECT_EQ(ConvertAll({sound}, dir / "out"), ResultOk);
@@ -256,7 +256,7 @@ TEST(ImageExtraction, CaseInsensitiveEntryName) {
 // is not written again, whatever it holds.
 TEST(ImageExtraction, SharedFolderKeepsExistingFile) {
     TempDir dir;
-    for (const char *folder : {"a", "b", "out"}) mkdir((dir / folder).c_str(), 0777);
+    for (const char *folder : {"a", "b", "out"}) fixtures::MakeFolder(dir / folder);
     std::string first = WritePackage(dir, "a/doc.docx", Rel("rId1", "image", "media/image1.png"),
                                      {{"word/media/image1.png", "first"}});
     std::string second = WritePackage(dir, "b/doc.docx",
@@ -275,7 +275,7 @@ TEST(ImageExtraction, UncreatableDestinationSkipped) {
     std::string doc = WritePackage(dir, "doc.docx",
                                    Rel("rId1", "image", "media/image1.png") + Rel("rId2", "image", "/media/ok.png"),
                                    {{"word/media/image1.png", "blocked"}, {"media/ok.png", "ok"}});
-    mkdir((dir / "doc").c_str(), 0777);
+    fixtures::MakeFolder(dir / "doc");
     WriteFile(dir / "doc/word", "a file, not a folder");
     Host host;
     EXPECT_EQ(ConvertAll({doc}, dir.path(), &host), ResultOk);

@@ -410,7 +410,7 @@ TEST(OpenPackage, RefusesWhatIsNotAZipArchive) {
 TEST(OpenPackage, OpensAUtf8Path) {
     TempDir dir;
     std::string folder = dir / "\xE6\x96\x87\xE6\xA1\xA3";  // "文档"
-    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+    ASSERT_TRUE(fixtures::MakeFolder(folder));
     std::string path = folder + "/r\xC3\xA9sum\xC3\xA9 \xF0\x9F\x98\x80.docx";
     fixtures::WriteZip(path, {{"word/document.xml", "<doc/>"}});
     OpenedPackage package(path);
@@ -423,9 +423,7 @@ TEST(ToolLibrary, MakesFoldersAndFilesByUtf8Paths) {
     std::string folder = dir / "\xC3\xA9t\xC3\xA9/";
     word2::ZDMkdir(folder.c_str());
     word2::ZDMkdir(folder.c_str());  // an existing folder is fine
-    struct stat st;
-    ASSERT_EQ(stat(folder.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_TRUE(fixtures::IsFolder(folder));
 
     std::string file = folder + "\xE2\x82\xAC.png";
     EXPECT_EQ(word2::ZDIsFileExists(file.c_str()), 0);

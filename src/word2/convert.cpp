@@ -26,7 +26,11 @@ std::string &TrimTrailingBlanks(std::string &text) {
 }
 
 std::string OutputFolderStem(const std::string &path) {
+#if defined(_WIN32)
+    size_t slash = path.find_last_of("/\\");  // a backslash separates folders on Windows too
+#else
     size_t slash = path.rfind('/');
+#endif
     size_t start = slash == std::string::npos ? 0 : slash + 1;
     size_t dot = path.rfind('.');
     size_t end = (dot == std::string::npos || dot < start) ? path.size() : dot;

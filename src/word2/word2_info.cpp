@@ -37,9 +37,13 @@ char *GetOutputPath(Word2Service *service, const char *relativePath) {
     return word2::JoinPath(process->outputFolders[index].c_str(), "", relativePath);
 }
 
+// GetOutputPath's strings come from this library's allocator, which need not
+// be the host's (a Windows host with another C runtime).
+void ReleaseString(char *string) { std::free(string); }
+
 }  // namespace
 
-extern "C" ZD_WORD2_API Word2Service *CreateWord2Service(void) {
+extern "C" ZD_WORD2_API Word2Service *ZD_WORD2_CALL CreateWord2Service(void) {
     Word2Service *service = word2::NewRecord<Word2Service>();
     if (!service) return nullptr;
     service->process = new (std::nothrow) Word2Process();
@@ -59,10 +63,11 @@ extern "C" ZD_WORD2_API Word2Service *CreateWord2Service(void) {
     service->FindStyleByName = word2::FindStyleByName;
     service->FindStyleById = word2::FindStyleById;
     service->FindAbstractNumbering = word2::FindAbstractNumbering;
+    service->ReleaseString = ReleaseString;
     return service;
 }
 
-extern "C" ZD_WORD2_API void FreeWord2Service(Word2Service *service) {
+extern "C" ZD_WORD2_API void ZD_WORD2_CALL FreeWord2Service(Word2Service *service) {
     word2::SafeDelete("src/word2/word2_info", 76, &service->process);
     std::free(service);
 }

@@ -9,13 +9,32 @@
 
 #include <minizip/zip.h>
 #include <zlib.h>
+#if defined(_WIN32)
+#include <minizip/iowin32.h>
+#include <windows.h>
+#endif
 
 namespace fixtures {
 
 namespace fs = std::filesystem;
 
+fs::path Path(const std::string &utf8) { return fs::u8path(utf8); }
+
+namespace {
+zipFile CreateZip(const std::string &path) {
+#if defined(_WIN32)
+    // Through the wide-character file functions, as the library reads packages.
+    zlib_filefunc64_def functions;
+    fill_win32_filefunc64W(&functions);
+    return zipOpen2_64(Path(path).wstring().c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
+#else
+    return zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+#endif
+}
+}  // namespace
+
 void WriteZip(const std::string &path, const std::vector<Entry> &entries) {
-    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    zipFile zip = CreateZip(path);
     if (!zip) throw std::runtime_error("cannot create " + path);
     for (const Entry &e : entries) {
         zip_fileinfo info{};
@@ -79,6 +98,21 @@ std::vector<Entry> Docx::Entries() const {
 
 void Docx::Write(const std::string &path) const { WriteZip(path, Entries()); }
 
+#if defined(_WIN32)
+// Windows has no mkdtemp: a new name until one is made (creation is the test).
+TempDir::TempDir() {
+    const fs::path base = fs::temp_directory_path();
+    for (unsigned attempt = 0; attempt < 1000; ++attempt) {
+        fs::path candidate = base / ("word2-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                     std::to_string(GetTickCount() + attempt));
+        if (CreateDirectoryW(candidate.wstring().c_str(), nullptr)) {
+            path_ = candidate.generic_u8string();
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a temporary folder");
+}
+#else
 TempDir::TempDir() {
     std::string pattern = (fs::temp_directory_path() / "word2-test-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -86,38 +120,44 @@ TempDir::TempDir() {
     if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
     path_ = buffer.data();
 }
+#endif
 
 TempDir::~TempDir() {
     std::error_code ec;
-    fs::remove_all(path_, ec);
+    fs::remove_all(Path(path_), ec);
 }
 
 bool FileExists(const std::string &path) {
     std::error_code ec;
-    return fs::exists(path, ec);
+    return fs::exists(Path(path), ec);
+}
+
+bool MakeFolder(const std::string &path) {
+    std::error_code ec;
+    return fs::create_directory(Path(path), ec);
 }
 
 bool IsFolder(const std::string &path) {
     std::error_code ec;
-    return fs::is_directory(path, ec);
+    return fs::is_directory(Path(path), ec);
 }
 
 std::string ReadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(Path(path), std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
 }
 
 void WriteFile(const std::string &path, const std::string &bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    std::ofstream(Path(path), std::ios::binary | std::ios::trunc) << bytes;
 }
 
 std::vector<std::string> ListFiles(const std::string &folder) {
     std::vector<std::string> files;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(folder, ec); it != fs::recursive_directory_iterator(); ++it)
-        if (it->is_regular_file()) files.push_back(fs::relative(it->path(), folder).generic_string());
+    for (auto it = fs::recursive_directory_iterator(Path(folder), ec); it != fs::recursive_directory_iterator(); ++it)
+        if (it->is_regular_file()) files.push_back(fs::relative(it->path(), Path(folder)).generic_u8string());
     std::sort(files.begin(), files.end());
     return files;
 }

@@ -3,6 +3,7 @@
 #ifndef ZD_WORD2_TESTS_DOCX_BUILDER_H
 #define ZD_WORD2_TESTS_DOCX_BUILDER_H
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,13 @@ private:
     std::string path_;
 };
 
+// Paths are UTF-8 strings, as the library takes them; on Windows they reach
+// the file functions as UTF-16, so they may hold any character.
+std::filesystem::path Path(const std::string &utf8);
+
 bool FileExists(const std::string &path);
+// Makes one folder; false when it could not be made (or was there).
+bool MakeFolder(const std::string &path);
 bool IsFolder(const std::string &path);
 std::string ReadFile(const std::string &path);
 // Creates or truncates the file and writes the bytes.

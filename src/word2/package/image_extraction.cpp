@@ -17,6 +17,7 @@
 #include "../word2_process.h"
 #include "package.h"
 #include "pass_context.h"
+#include "windows_names.h"
 
 namespace word2 {
 
@@ -108,6 +109,11 @@ void ExtractImage(Word2Process *process, const char *partPath) {
     if (!process || !process->package || !partPath) return;
     if (partPath[0] == '/') ++partPath;
     if (HasParentSegment(partPath)) return;
+#if defined(_WIN32)
+    // A name Windows cannot hold would be written elsewhere (a device, a
+    // stream, the name without its trailing dot) or not at all.
+    if (!WindowsCanHold(partPath)) return;
+#endif
     if (process->currentDocument < 0 ||
         static_cast<size_t>(process->currentDocument) >= process->outputFolders.size())
         return;
