@@ -7,7 +7,8 @@
  * each document body: its ordinal, its kind and, for a paragraph, its text
  * with its style's name. Images are extracted under OUTPUT_ROOT/<document
  * name>/; a picture prints the file it was extracted to. The exit status is
- * Convert's result.
+ * Convert's result. Paths are UTF-8 (on Windows the arguments are taken from
+ * the wide-character command line, so they may hold any character).
  */
 #define _POSIX_C_SOURCE 200809L /* mkdtemp */
 
@@ -17,6 +18,53 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#include <shellapi.h> /* CommandLineToArgvW: link shell32 */
+
+static char *Utf8(const wchar_t *wide) {
+    int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, NULL, 0, NULL, NULL);
+    char *utf8 = malloc(size > 0 ? (size_t)size : 1);
+    if (utf8 != NULL && WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8, size, NULL, NULL) <= 0) utf8[0] = '\0';
+    return utf8;
+}
+
+/* argv holds the arguments in the ANSI code page; these are the real ones. */
+static char **Arguments(int *argc, char **argv) {
+    wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), argc);
+    char **utf8;
+    int i;
+    if (wide == NULL) return argv;
+    utf8 = calloc((size_t)*argc + 1, sizeof *utf8);
+    for (i = 0; utf8 != NULL && i < *argc; ++i) utf8[i] = Utf8(wide[i]);
+    LocalFree(wide);
+    return utf8 != NULL ? utf8 : argv;
+}
+
+/* A new folder under the temporary folder. */
+static const char *MakeTemporaryFolder(void) {
+    wchar_t base[MAX_PATH], folder[MAX_PATH + 40];
+    unsigned attempt;
+    if (GetTempPathW(MAX_PATH, base) == 0) return NULL;
+    for (attempt = 0; attempt < 1000; ++attempt) {
+        _snwprintf(folder, MAX_PATH + 40, L"%lsword2-host-%lu-%u", base, GetCurrentProcessId(), attempt);
+        folder[MAX_PATH + 39] = 0;
+        if (CreateDirectoryW(folder, NULL)) return Utf8(folder);
+    }
+    return NULL;
+}
+#else
+static char **Arguments(int *argc, char **argv) {
+    (void)argc;
+    return argv;
+}
+
+static const char *MakeTemporaryFolder(void) {
+    static char temporary[] = "/tmp/word2-host-XXXXXX";
+    return mkdtemp(temporary);
+}
+#endif
 
 static const char *KindName(int32_t kind) {
     switch (kind) {
@@ -45,7 +93,7 @@ static void PrintPicture(Word2Service *service, const DocumentView *view, Drawin
     strcat(part, image->target[0] == '/' ? image->target + 1 : image->target);
     file = service->GetOutputPath(service, part);
     printf("[picture %s]", file ? file : part);
-    free(file);
+    service->ReleaseString(file); /* the library's allocator, whatever the host's C runtime */
     free(part);
 }
 
@@ -113,12 +161,12 @@ static int32_t OnProgress(void *progressData, int32_t fileIndex, int32_t step, i
 }
 
 int main(int argc, char **argv) {
-    char temporary[] = "/tmp/word2-host-XXXXXX";
     const char *outputRoot = NULL;
     Word2Service *service;
     int32_t result;
     int first = 1;
 
+    argv = Arguments(&argc, argv);
     if (argc > 2 && strcmp(argv[1], "-o") == 0) {
         outputRoot = argv[2];
         first = 3;
@@ -128,9 +176,9 @@ int main(int argc, char **argv) {
         return 64;
     }
     if (outputRoot == NULL) {
-        outputRoot = mkdtemp(temporary);
+        outputRoot = MakeTemporaryFolder();
         if (outputRoot == NULL) {
-            perror("mkdtemp");
+            perror("cannot make a temporary folder");
             return 73;
         }
         printf("output %s\n", outputRoot);

@@ -6,13 +6,17 @@
 #   i386     the 32-bit target (-m32), where the records' layout is checked
 #   fuzz     the libFuzzer targets built with clang, each run for a short while
 #            (only when fuzz/CMakeLists.txt exists)
+#   windows  the 32-bit Windows DLL and programs, cross-built with mingw-w64
+#            (expat and minizip built from Debian's sources by
+#            scripts/windows_deps.sh), tested under Wine and installed into
+#            build/windows/install
 #
 # On Debian 12, run as root, it first installs whatever is missing with
 # apt-get; run as another user it names what to install and stops.
 # Build folders are build/<configuration> in the checkout. The exit status is
 # non-zero when any step fails; a summary of every step closes the output.
 #
-# usage: bash scripts/test.sh
+# usage: bash scripts/test.sh [CONFIGURATION...]   (default: all of them)
 #   WORD2_FUZZ_SECONDS  time given to each fuzzer (default 20)
 set -uo pipefail
 
@@ -27,6 +31,17 @@ i386_pkgconfig=/usr/lib/i386-linux-gnu/pkgconfig:/usr/share/pkgconfig
 have_fuzz=0
 [ -f fuzz/CMakeLists.txt ] && have_fuzz=1
 
+all_configurations=(native asan i386 fuzz windows)
+configurations=("$@")
+[ ${#configurations[@]} -eq 0 ] && configurations=("${all_configurations[@]}")
+for c in "${configurations[@]}"; do
+  case " ${all_configurations[*]} " in
+    *" $c "*) ;;
+    *) echo "unknown configuration $c (known: ${all_configurations[*]})" >&2; exit 2 ;;
+  esac
+done
+selected() { case " ${configurations[*]} " in *" $1 "*) return 0 ;; esac; return 1; }
+
 # ---- packages ----------------------------------------------------------------
 
 native_packages=(cmake make g++ pkg-config python3 libexpat1-dev zlib1g-dev libminizip-dev
@@ -34,6 +49,9 @@ native_packages=(cmake make g++ pkg-config python3 libexpat1-dev zlib1g-dev libm
                  cmark-gfm libcmark-gfm-dev libcmark-gfm-extensions-dev)
 i386_packages=(gcc-multilib g++-multilib libexpat1-dev:i386 zlib1g-dev:i386 libminizip-dev:i386
                libcmark-gfm-dev:i386 libcmark-gfm-extensions-dev:i386)
+# The cross compilers (the -posix ones come with them), zlib for the target,
+# Wine to run the programs, dpkg-dev to unpack Debian's source packages.
+windows_packages=(gcc-mingw-w64-i686 g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32:i386 dpkg-dev)
 native_arch=$(dpkg --print-architecture 2>/dev/null || echo unknown)
 
 # Installed for the native architecture (or architecture-independent); a
@@ -56,11 +74,16 @@ fuzzer_runtime_package() {
 
 ensure_packages() {
   local missing=() p need_i386_arch=0 runtime
-  for p in "${native_packages[@]}" "${i386_packages[@]}"; do
+  local wanted=("${native_packages[@]}")
+  selected i386 && wanted+=("${i386_packages[@]}")
+  selected windows && wanted+=("${windows_packages[@]}")
+  for p in "${wanted[@]}"; do
     installed "$p" || missing+=("$p")
   done
-  dpkg --print-foreign-architectures | grep -qx i386 || need_i386_arch=1
-  runtime=$(fuzzer_runtime_package) && missing+=("$runtime")
+  if selected i386 || selected windows; then
+    dpkg --print-foreign-architectures | grep -qx i386 || need_i386_arch=1
+  fi
+  selected fuzz && runtime=$(fuzzer_runtime_package) && missing+=("$runtime")
   if [ ${#missing[@]} -eq 0 ] && [ $need_i386_arch -eq 0 ]; then
     echo "== packages: all present"
     return 0
@@ -77,7 +100,7 @@ ensure_packages() {
   apt-get update </dev/null || return 1
   apt-get install -y --no-install-recommends "${missing[@]}" </dev/null || return 1
   # clang may only just have arrived: its fuzzing runtime is known only now.
-  if runtime=$(fuzzer_runtime_package); then
+  if selected fuzz && runtime=$(fuzzer_runtime_package); then
     apt-get install -y --no-install-recommends "$runtime" </dev/null || return 1
   fi
 }
@@ -158,18 +181,26 @@ if ! ensure_packages; then
   exit 2
 fi
 
-stage_env=()
-configuration native -DCMAKE_BUILD_TYPE=Release -DZD_WORD2_WERROR=ON -DZD_WORD2_BENCH=ON
+if selected native; then
+  stage_env=()
+  configuration native -DCMAKE_BUILD_TYPE=Release -DZD_WORD2_WERROR=ON -DZD_WORD2_BENCH=ON
+fi
 
-stage_env=(ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1
-           UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
-configuration asan -DCMAKE_BUILD_TYPE=Debug -DZD_WORD2_SANITIZE=ON -DZD_WORD2_WERROR=ON
+if selected asan; then
+  stage_env=(ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1
+             UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
+  configuration asan -DCMAKE_BUILD_TYPE=Debug -DZD_WORD2_SANITIZE=ON -DZD_WORD2_WERROR=ON
+fi
 
-stage_env=("PKG_CONFIG_LIBDIR=$i386_pkgconfig")
-configuration i386 -DCMAKE_BUILD_TYPE=Release -DZD_WORD2_WERROR=ON \
-  -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32
+if selected i386; then
+  stage_env=("PKG_CONFIG_LIBDIR=$i386_pkgconfig")
+  configuration i386 -DCMAKE_BUILD_TYPE=Release -DZD_WORD2_WERROR=ON \
+    -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32
+fi
 
-if [ $have_fuzz -eq 1 ] && [ -f fuzz/run.sh ]; then
+if ! selected fuzz; then
+  :
+elif [ $have_fuzz -eq 1 ] && [ -f fuzz/run.sh ]; then
   stage_env=(CC=clang CXX=clang++)
   step fuzz-configure cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DZD_WORD2_FUZZ=ON -DZD_WORD2_TESTS=OFF -DZD_WORD2_TOOLS=OFF -DZD_WORD2_BENCH=OFF &&
@@ -178,6 +209,23 @@ if [ $have_fuzz -eq 1 ] && [ -f fuzz/run.sh ]; then
     tail -n 12 "$logs/fuzz-run.log"
 else
   results+=("SKIP  fuzz (no fuzz/CMakeLists.txt and fuzz/run.sh)")
+fi
+
+# Windows: one persistent Wine server for the prefix of the build (a program
+# then starts in a fraction of the time), stopped at the end.
+if selected windows; then
+  windows_prefix=$root/build/windows-deps/prefix
+  wine_prefix=$root/build/windows/wine-prefix
+  stage_env=("PKG_CONFIG_LIBDIR=$windows_prefix/lib/pkgconfig" "ZD_WORD2_WINDOWS_PREFIX=$windows_prefix"
+             "WINEPREFIX=$wine_prefix" WINEDEBUG=-all WINEARCH=win32)
+  mkdir -p "$wine_prefix"
+  with_env wineserver -p >/dev/null 2>&1 </dev/null
+  step windows-deps bash scripts/windows_deps.sh "$windows_prefix" &&
+    configuration windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
+      -DZD_WORD2_WERROR=ON
+  [ -f build/windows/bin/ZD_Word2.dll ] &&
+    step windows-install cmake --install build/windows --prefix build/windows/install
+  with_env wineserver -k >/dev/null 2>&1
 fi
 
 echo

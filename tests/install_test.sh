@@ -2,13 +2,21 @@
 # Installs the built library into a temporary prefix, checks what was
 # installed, builds examples/host.c against it twice (through pkg-config and
 # through find_package) and runs both hosts on a small generated package.
+# For Windows the layout is the DLL's (bin/ZD_Word2.dll, the MinGW and MSVC
+# import libraries and the .def file in lib/), a third host is linked with
+# the MSVC import library, and the hosts run under the emulator (Wine) with
+# the DLL beside them.
 #
 # usage: install_test.sh BUILD_DIR SOURCE_DIR LIBDIR INCLUDEDIR C_COMPILER C_FLAGS
+#                        [SYSTEM_NAME EMULATOR TOOLCHAIN_FILE]
 # PKG_CONFIG_LIBDIR, when set, is kept (a cross or 32-bit build's .pc files);
 # CMAKE names the cmake to use (default: the one on PATH).
 set -euo pipefail
 
 build=$1 source=$2 libdir=$3 includedir=$4 cc=$5 cflags=$6
+system=${7:-Linux} emulator=${8:-} toolchain=${9:-}
+windows=0
+[ "$system" = Windows ] && windows=1
 cmake=${CMAKE:-cmake}
 work=$(mktemp -d "${TMPDIR:-/tmp}/word2-install.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -24,9 +32,19 @@ check() { local what=$1; shift; "$@" || fail "$what"; }
 
 lib=$prefix/$libdir
 check "header installed" test -f "$prefix/$includedir/ZD_Word2.h"
-check "real library file" test -f "$lib/libZD_Word2.so.1.3.0" -a ! -L "$lib/libZD_Word2.so.1.3.0"
-check "SONAME link" test "$(readlink "$lib/libZD_Word2.so.1")" = libZD_Word2.so.1.3.0
-check "development link" test "$(readlink "$lib/libZD_Word2.so")" = libZD_Word2.so.1
+if [ $windows -eq 1 ]; then
+  for f in bin/ZD_Word2.dll "$libdir/libZD_Word2.dll.a" "$libdir/ZD_Word2.lib" "$libdir/ZD_Word2.def"; do
+    check "installed $f" test -f "$prefix/$f"
+  done
+  check "the .def file names the two entry points" \
+    test "$(grep -Ev '^[[:space:]]*(;|$)' "$lib/ZD_Word2.def" | tr -s ' \r' ' ' | tr '\n' ' ')" = \
+    "LIBRARY ZD_Word2.dll EXPORTS  CreateWord2Service  FreeWord2Service "
+  if [ -f "$build/bin/word2.exe" ]; then check "installed bin/word2.exe" test -f "$prefix/bin/word2.exe"; fi
+else
+  check "real library file" test -f "$lib/libZD_Word2.so.1.3.0" -a ! -L "$lib/libZD_Word2.so.1.3.0"
+  check "SONAME link" test "$(readlink "$lib/libZD_Word2.so.1")" = libZD_Word2.so.1.3.0
+  check "development link" test "$(readlink "$lib/libZD_Word2.so")" = libZD_Word2.so.1
+fi
 for f in ZD_Word2Config.cmake ZD_Word2ConfigVersion.cmake ZD_Word2Targets.cmake; do
   check "CMake package file $f" test -f "$lib/cmake/ZD_Word2/$f"
 done
@@ -39,17 +57,27 @@ requires=$(pkg-config --print-requires-private ZD_Word2 | tr '\n' ' ')
 for module in expat zlib minizip; do
   case " $requires " in *" $module "*) ;; *) fail "Requires.private lacks $module: $requires" ;; esac
 done
+exe=
+link_extra=(-Wl,-rpath,"$lib")
+if [ $windows -eq 1 ]; then exe=.exe link_extra=(-lshell32); fi
 # shellcheck disable=SC2046,SC2086 # flags are word lists
 if ! "$cc" $cflags -std=c99 -Wall -Wextra -pedantic -Werror $(pkg-config --cflags ZD_Word2) \
-     "$source/examples/host.c" -o "$work/host-pkg-config" $(pkg-config --libs ZD_Word2) \
-     -Wl,-rpath,"$lib" 2>"$work/pkg-config.log"; then
+     "$source/examples/host.c" -o "$work/host-pkg-config$exe" $(pkg-config --libs ZD_Word2) \
+     "${link_extra[@]}" 2>"$work/pkg-config.log"; then
   cat "$work/pkg-config.log" >&2
   fail "host built through pkg-config"
+fi
+# The import library an MSVC host links, made by dlltool from the .def file.
+if [ $windows -eq 1 ] && ! "$cc" $cflags -std=c99 -Wall -Wextra -pedantic -Werror -I"$prefix/$includedir" \
+     "$source/examples/host.c" -o "$work/host-msvc-lib.exe" "$lib/ZD_Word2.lib" -lshell32 2>"$work/msvc-lib.log"; then
+  cat "$work/msvc-lib.log" >&2
+  fail "host linked with ZD_Word2.lib"
 fi
 
 # ---- find_package ------------------------------------------------------------
 if ! { "$cmake" -S "$source/examples" -B "$work/host-cmake" -DCMAKE_BUILD_TYPE=Release \
          -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_COMPILER="$cc" -DCMAKE_C_FLAGS="$cflags" \
+         ${toolchain:+-DCMAKE_TOOLCHAIN_FILE="$toolchain"} \
          -DCMAKE_COMPILE_WARNING_AS_ERROR=ON &&
        "$cmake" --build "$work/host-cmake"; } >"$work/cmake.log" 2>&1; then
   cat "$work/cmake.log" >&2
@@ -112,12 +140,25 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
     z.writestr('word/media/image1.png', PNG)
 PY
 
+# A host as its system starts it: under the emulator with the DLL beside it,
+# or with the library folder on the search path.
+start_host() { # binary arguments...
+  local host=$1
+  shift
+  if [ $windows -eq 1 ]; then
+    cp "$prefix/bin/ZD_Word2.dll" "$(dirname "$host")/"
+    $emulator "$host" "$@" | tr -d '\r'
+    return "${PIPESTATUS[0]}"
+  fi
+  LD_LIBRARY_PATH=$lib "$host" "$@"
+}
+
 run_host() { # name binary
   local name=$1 host=$2 out=$work/out-$1
-  [ -x "$host" ] || return 0 # its build already failed
+  [ -f "$host" ] || return 0 # its build already failed
   mkdir -p "$out"
   local status=0
-  LD_LIBRARY_PATH=$lib "$host" -o "$out" "$work/tiny.docx" >"$work/$name.out" 2>"$work/$name.err" || status=$?
+  start_host "$host" -o "$out" "$work/tiny.docx" >"$work/$name.out" 2>"$work/$name.err" || status=$?
   cat >"$work/$name.expected" <<EXPECTED
 document word/document.xml
 1 paragraph (heading 1): Hello, world
@@ -137,11 +178,12 @@ EXPECTED
     <(python3 -c 'import sys; sys.stdout.buffer.write(b"\x89PNG\r\n\x1a\nnot really an image")')
   # A package that cannot be opened: the host returns Convert's result.
   status=0
-  LD_LIBRARY_PATH=$lib "$host" -o "$out" "$work/missing.docx" >/dev/null 2>&1 || status=$?
+  start_host "$host" -o "$out" "$work/missing.docx" >/dev/null 2>&1 || status=$?
   check "$name host returns Convert's result for a missing package ($status)" test "$status" = 4
 }
-run_host pkg-config "$work/host-pkg-config"
-run_host cmake "$work/host-cmake/host"
+run_host pkg-config "$work/host-pkg-config$exe"
+run_host cmake "$work/host-cmake/host$exe"
+if [ $windows -eq 1 ]; then run_host msvc-lib "$work/host-msvc-lib.exe"; fi
 
 if [ "$failures" -ne 0 ]; then
   echo "install test: $failures failure(s)" >&2

@@ -7,7 +7,7 @@
 // target and the record's size. On every target the listed order must match the
 // declaration order; on a 32-bit target the offsets and sizes must match
 // exactly. The file produces no code.
-#include <cstddef>
+#include <stddef.h>  // the C header: also checked by a compiler for MSVC hosts without its C++ library
 
 #include "ZD_Word2.h"
 
@@ -16,15 +16,15 @@ namespace {
 constexpr bool kTarget32 = sizeof(void *) == 4;
 
 struct Field {
-    std::size_t offset;   // offsetof on this target
-    std::size_t offset32; // where the host expects it on the 32-bit target
+    size_t offset;   // offsetof on this target
+    size_t offset32; // where the host expects it on the 32-bit target
 };
 
 // The fields as listed stand in declaration order (offsets strictly increase)
 // and, on the 32-bit target, at their expected offsets in a record of size32.
-template <std::size_t N>
-constexpr bool Laid(std::size_t size, std::size_t size32, const Field (&fields)[N]) {
-    for (std::size_t i = 0; i < N; ++i) {
+template <size_t N>
+constexpr bool Laid(size_t size, size_t size32, const Field (&fields)[N]) {
+    for (size_t i = 0; i < N; ++i) {
         if (i > 0 && fields[i].offset <= fields[i - 1].offset) return false;
         if (kTarget32 && fields[i].offset != fields[i].offset32) return false;
     }
