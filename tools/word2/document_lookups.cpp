@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include <sys/stat.h>
+#include "platform.h"
 
 namespace word2tool {
 
@@ -185,6 +185,14 @@ const char *DocumentLookups::HyperlinkTarget(const Hyperlink &link) const {
     return relationship->target;
 }
 
+namespace {
+// The library's strings go back to its own allocator.
+struct StringRelease {
+    Word2Service *service;
+    void operator()(char *string) const { service->ReleaseString(string); }
+};
+}  // namespace
+
 std::string DocumentLookups::ImageFile(const Drawing &drawing) const {
     if (!documentPart_) return "";
     const char *id = service_->GetInlineImageId(const_cast<Drawing *>(&drawing));
@@ -199,11 +207,13 @@ std::string DocumentLookups::ImageFile(const Drawing &drawing) const {
     std::string partPath = target[0] == '/' ? target.substr(1)
                                             : std::string(documentPart_->folder ? documentPart_->folder : "") + target;
     if (partPath.empty() || LeavesFolder(partPath)) return "";
-    std::unique_ptr<char, decltype(&std::free)> file(service_->GetOutputPath(service_, partPath.c_str()), &std::free);
+    std::unique_ptr<char, StringRelease> file(service_->GetOutputPath(service_, partPath.c_str()), StringRelease{service_});
     if (!file) return "";
-    struct stat info {};
-    if (stat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return "";
-    return file.get();
+    std::string path = file.get();
+    file.reset();
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(FsPath(path), error)) return "";
+    return path;
 }
 
 const char *DocumentLookups::Description(const Drawing &drawing) {

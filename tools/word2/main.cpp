@@ -3,11 +3,10 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 
 #include "ZD_Word2.h"
+#include "platform.h"
 #include "results.h"
 #include "runner.h"
 
@@ -59,6 +58,7 @@ int main(int argc, char **argv) {
     app.set_version_flag("--version", std::string("word2 ") + ZD_WORD2_VERSION);
     app.require_subcommand(1);
     app.footer(kFooter);
+    app.allow_windows_style_options(false);  // "/tmp/x.docx" is a document, not an option
 
     CommandLine line;
     CLI::App *markdown = AddCommand(app, "markdown",
@@ -70,8 +70,13 @@ int main(int argc, char **argv) {
     CLI::App *dump = AddCommand(app, "dump", "every record as JSON Lines, one object per callback, then the "
                                              "definition records", true, line);
 
+    // Arguments are UTF-8 (on Windows read from the wide-character command line).
+    std::vector<std::string> arguments = word2tool::Utf8Arguments(argc, argv);
+    std::vector<const char *> pointers;
+    for (const std::string &argument : arguments) pointers.push_back(argument.c_str());
+    word2tool::UseBinaryStandardOutput();
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::ParseError &error) {
         return app.exit(error) == 0 ? word2tool::ExitOk : word2tool::ExitUsage;
     }
@@ -85,7 +90,7 @@ int main(int argc, char **argv) {
     options.force = line.force;
     if (line.quiet)
         options.progress = ProgressDisplay::Mode::Off;
-    else if (isatty(STDERR_FILENO))
+    else if (word2tool::StandardErrorIsTerminal())
         options.progress = ProgressDisplay::Mode::Live;
     else if (line.progress)
         options.progress = ProgressDisplay::Mode::Lines;

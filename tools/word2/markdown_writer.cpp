@@ -13,6 +13,7 @@
 #include "list_numbering.h"
 #include "markdown_inline.h"
 #include "markdown_text.h"
+#include "platform.h"
 
 namespace word2tool {
 
@@ -305,10 +306,10 @@ private:
 
     std::string RelativeToMarkdown(const std::string &file) const {
         std::error_code error;
-        fs::path absolute = fs::absolute(file, error);
-        fs::path base = fs::absolute(markdownDir_.empty() ? "." : markdownDir_, error);
+        fs::path absolute = fs::absolute(FsPath(file), error);
+        fs::path base = fs::absolute(FsPath(markdownDir_.empty() ? "." : markdownDir_), error);
         fs::path relative = absolute.lexically_normal().lexically_relative(base.lexically_normal());
-        return relative.empty() ? file : relative.generic_string();
+        return relative.empty() ? file : relative.generic_u8string();
     }
 
     std::ostream &out_;

@@ -1,25 +1,44 @@
 // What the tool asks of the operating system, behind small functions so that
-// each system's form sits in a file of its own (platform_posix.cpp): signals,
-// the temporary folder, files created exclusively and folders walked without
-// following links, and the terminal's width. Every file the tool writes or
-// removes goes through here.
+// each system's form sits in a file of its own (platform_posix.cpp,
+// platform_windows.cpp): signals, the temporary folder, files created
+// exclusively and folders walked without following links, and the terminal.
+// Every file the tool writes or removes goes through here. Paths are UTF-8
+// strings everywhere in the tool; they reach the system as they are on POSIX
+// systems and as UTF-16 on Windows.
 #ifndef WORD2_TOOL_PLATFORM_H
 #define WORD2_TOOL_PLATFORM_H
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace word2tool {
 
+// ---- the command line and the standard streams ----------------------------------
+
+// The path of a UTF-8 string (never the ANSI code page's reading of it).
+inline std::filesystem::path FsPath(const std::string &utf8) { return std::filesystem::u8path(utf8); }
+
+// The command line as UTF-8 (on Windows from the wide-character command line).
+std::vector<std::string> Utf8Arguments(int argc, char **argv);
+
+// Standard output carries the bytes as written ("\n" stays "\n" on Windows).
+void UseBinaryStandardOutput();
+
+bool StandardErrorIsTerminal();
+
 // ---- signals ----------------------------------------------------------------
-// Ctrl-C and SIGTERM: the first one only raises a flag, which the progress
+// Ctrl-C and SIGTERM (on Windows Ctrl-C and Ctrl-Break through the console's
+// control handler): the first one only raises a flag, which the progress
 // callback answers at the library's next poll (and the waits of the main
 // thread notice), so every document stops with the cancelled result and the
 // tool removes what it had half made. A second one removes the temporary
 // folder and ends the process with the signal's default effect; so do the
-// signals that end a process anyway (a hang-up, a closed pipe, a crash).
+// signals that end a process anyway (a hang-up, a closed pipe, a crash; on
+// Windows a closed console, a log-off, an unhandled exception, an abort).
 
 void InstallSignalHandlers();
 bool InterruptRequested();
@@ -63,7 +82,7 @@ public:
     Folder Child(const std::string &name) const;
     // Makes the folder name inside this one (not through a link); true when made.
     bool MakeChild(const std::string &name) const;
-    bool valid() const { return fd_ >= 0; }
+    bool valid() const;
 
     // What name is inside this folder, not following a link.
     enum class Kind { Missing, File, Folder, Other };
@@ -93,8 +112,22 @@ public:
     void RemoveFile(const std::string &relativePath) const;
 
 private:
+#if defined(_WIN32)
+    // Windows has no calls relative to an open folder: a folder is its full
+    // path, and the handles of every level from the one the user named down
+    // to it, each checked to be no symbolic link or junction and opened
+    // without sharing deletion, so that no level can be moved away or
+    // replaced by a link while the folder is in use.
+    struct Handle;
+    Folder(std::wstring path, std::vector<std::shared_ptr<Handle>> levels)
+        : path_(std::move(path)), levels_(std::move(levels)) {}
+    std::wstring Below(const std::string &name) const;
+    std::wstring path_;  // ends with a backslash; empty when not open
+    std::vector<std::shared_ptr<Handle>> levels_;
+#else
     explicit Folder(int fd) : fd_(fd) {}
     int fd_ = -1;
+#endif
 };
 
 // Writes all of the bytes to the descriptor; false with errno set on failure.

@@ -121,6 +121,16 @@ std::string ErrnoText() { return std::strerror(errno); }
 
 }  // namespace
 
+// ---- the command line and the standard streams ----------------------------------
+
+std::vector<std::string> Utf8Arguments(int argc, char **argv) { return {argv, argv + argc}; }
+
+void UseBinaryStandardOutput() {}
+
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) != 0; }
+
+// ---- signals -------------------------------------------------------------------
+
 void InstallSignalHandlers() {
     for (int signo : kInterrupts) Install(signo, OnInterrupt);
     for (int signo : kEndings) Install(signo, OnEnding);
@@ -180,6 +190,8 @@ std::string NotARegularFile(const std::string &path) {
     if (S_ISSOCK(info.st_mode)) return "it is a socket, not a regular file";
     return "it is a device, not a regular file";
 }
+
+bool Folder::valid() const { return fd_ >= 0; }
 
 Folder::~Folder() {
     if (fd_ >= 0) close(fd_);

@@ -251,7 +251,10 @@ private:
             if (!error.empty() && outcome.exitStatus == ExitOk) outcome = Failed(index, error, ExitOutputError);
         }
         if (outcome.exitStatus == ExitOk && plan.outputFile.empty()) outcome.spool = scratchName + ".out";
-        if (plan.temporaryRoot) RemoveScratchChild(scratchName);
+        if (plan.temporaryRoot) {
+            temporaryRoot = Folder();  // a folder in use cannot be removed on Windows
+            RemoveScratchChild(scratchName);
+        }
         return outcome;
     }
 
@@ -361,7 +364,11 @@ private:
 }  // namespace
 
 std::string DocumentStem(const std::string &path) {
+#if defined(_WIN32)
+    std::string::size_type slash = path.find_last_of("/\\");  // as the library: a backslash separates too
+#else
     std::string::size_type slash = path.rfind('/');
+#endif
     std::string::size_type start = slash == std::string::npos ? 0 : slash + 1;
     std::string::size_type dot = path.rfind('.');
     std::string::size_type end = dot == std::string::npos || dot < start ? path.size() : dot;
