@@ -12,12 +12,16 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <nlohmann/json.hpp>
 
@@ -52,6 +56,77 @@ struct ToolRun {
     std::string err;
 };
 
+#if defined(_WIN32)
+// The tool is started with the Windows process calls: a command line quoted
+// as the C runtime splits it, the standard streams as inherited handles.
+std::wstring Wide(const std::string &utf8) { return fixtures::Path(utf8).wstring(); }
+
+std::wstring Quoted(const std::wstring &argument) {
+    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) return argument;
+    std::wstring quoted = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(2 * backslashes, L'\\');
+    return quoted + L"\"";
+}
+
+HANDLE Inheritable(const std::wstring &path, DWORD access, DWORD creation) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, creation,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Starts the tool with the three handles; flags for CreateProcessW.
+PROCESS_INFORMATION StartTool(const std::vector<std::string> &args, const std::string &cwd, HANDLE in, HANDLE out,
+                              HANDLE err, DWORD flags) {
+    std::wstring line = Quoted(Wide(kTool));
+    for (const std::string &arg : args) line += L" " + Quoted(Wide(arg));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in, startup.hStdOutput = out, startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    std::wstring folder = cwd.empty() ? std::wstring() : Wide(cwd);
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, flags, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &process))
+        ADD_FAILURE() << "CreateProcessW failed with " << GetLastError();
+    return process;
+}
+
+// Its exit code; an exception code (0xC...) is a crash.
+void Finish(PROCESS_INFORMATION process, ToolRun *run) {
+    DWORD code = 0;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    run->crashed = code >= 0xC0000000u;
+    run->status = static_cast<int>(code);
+}
+
+ToolRun RunTool(const std::vector<std::string> &args, const std::string &cwd = "") {
+    TempDir capture;
+    std::string outPath = capture / "out", errPath = capture / "err";
+    HANDLE in = Inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    HANDLE out = Inheritable(Wide(outPath), GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE err = Inheritable(Wide(errPath), GENERIC_WRITE, CREATE_ALWAYS);
+    PROCESS_INFORMATION process = StartTool(args, cwd, in, out, err, 0);
+    CloseHandle(in), CloseHandle(out), CloseHandle(err);
+    ToolRun run;
+    if (process.hProcess) Finish(process, &run);
+    run.out = ReadFile(outPath);
+    run.err = ReadFile(errPath);
+    return run;
+}
+#else
 [[noreturn]] void ExecTool(const std::vector<std::string> &args, const std::string &cwd) {
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
     std::vector<char *> argv{const_cast<char *>(kTool)};
@@ -86,6 +161,7 @@ ToolRun RunTool(const std::vector<std::string> &args, const std::string &cwd = "
     run.err = ReadFile(errPath);
     return run;
 }
+#endif
 
 std::vector<std::string> Lines(const std::string &text) {
     std::vector<std::string> lines;
@@ -94,6 +170,10 @@ std::vector<std::string> Lines(const std::string &text) {
         std::string::size_type end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
         lines.push_back(text.substr(start, end - start));
+#if defined(_WIN32)
+        // Standard error is in text mode on Windows: its lines end with CR LF.
+        if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
+#endif
         start = end + 1;
     }
     return lines;
@@ -768,6 +848,9 @@ TEST(CliParallel, ProgressLinesOnRequestWhenNotATerminal) {
 
 TEST(CliParallel, LiveProgressOnATerminalIsClearedAtTheEnd) {
     REQUIRE_TOOL();
+#if defined(_WIN32)
+    GTEST_SKIP() << "POSIX only: the tool's standard error on a pseudo-terminal (openpty)";
+#else
     TempDir dir;
     int master = -1, slave = -1;
     // Wide enough that the status line is never cut, wherever the checkout lies.
@@ -800,6 +883,7 @@ TEST(CliParallel, LiveProgressOnATerminalIsClearedAtTheEnd) {
     ASSERT_GE(terminal.size(), clear.size());
     EXPECT_EQ(terminal.substr(terminal.size() - clear.size()), clear);  // nothing of the status line stays
     EXPECT_EQ(ReadFile(dir / "out"), Expected("sample.txt"));
+#endif
 }
 
 // ---- JSON on hostile strings -------------------------------------------------
@@ -812,13 +896,19 @@ TEST(CliDump, ValidJsonWhateverTheBytes) {
     // DEL, a C1 control, the line and paragraph separators.
     docx.body = P(R("tab&#9;lf&#10;cr&#13;quote\"back\\slash\x7f\xc2\x85\xe2\x80\xa8\xe2\x80\xa9" "end"),
                   "<w:pStyle w:val=\"&#9;&quot;\\&#10;\"/>");
+#if defined(_WIN32)
+    // Windows file names are UTF-16: one that is not UTF-8 cannot be made there.
+    std::string name = dir / "bad\xc3\xbe name.docx";
+    const std::string replaced = name;
+#else
     std::string name = dir / "bad\xff\xfe name.docx";  // not UTF-8
+    const std::string replaced = dir / "bad\xef\xbf\xbd\xef\xbf\xbd name.docx";
+#endif
     docx.Write(name);
     ToolRun run = RunTool({"dump", name});
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<std::string> lines = Lines(run.out);
     ASSERT_GT(lines.size(), 5u);
-    const std::string replaced = dir / "bad\xef\xbf\xbd\xef\xbf\xbd name.docx";
     bool sawText = false;
     for (const std::string &line : lines) {
         Json value;
@@ -839,7 +929,38 @@ TEST(CliDump, ValidJsonWhateverTheBytes) {
 // ---- cancellation ------------------------------------------------------------
 
 // Starts word2 with standard error on a pipe, reads it until a line holds
-// `trigger`, sends SIGINT and waits. Gives the whole standard error.
+// `trigger`, sends SIGINT (on Windows Ctrl-Break to its console process group,
+// which the console control handler receives) and waits. Gives the whole
+// standard error.
+#if defined(_WIN32)
+ToolRun InterruptAt(const std::vector<std::string> &args, const std::string &trigger) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return {};
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    HANDLE in = Inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    HANDLE out = Inheritable(L"NUL", GENERIC_WRITE, OPEN_EXISTING);
+    // A console of its own, which the test attaches to for the event.
+    PROCESS_INFORMATION process = StartTool(args, "", in, out, writeEnd, CREATE_NEW_CONSOLE);
+    CloseHandle(in), CloseHandle(out), CloseHandle(writeEnd);
+    ToolRun run;
+    bool sent = false;
+    char buffer[4096];
+    DWORD n = 0;
+    while (::ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+        run.err.append(buffer, n);
+        if (!sent && run.err.find(trigger) != std::string::npos) {
+            FreeConsole();
+            sent = AttachConsole(process.dwProcessId) && GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+            FreeConsole();
+        }
+    }
+    CloseHandle(readEnd);
+    if (process.hProcess) Finish(process, &run);
+    EXPECT_TRUE(sent) << "the tool never reported " << trigger;
+    return run;
+}
+#else
 ToolRun InterruptAt(const std::vector<std::string> &args, const std::string &trigger) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return {};
@@ -872,6 +993,7 @@ ToolRun InterruptAt(const std::vector<std::string> &args, const std::string &tri
     EXPECT_TRUE(sent) << "the tool never reported " << trigger;
     return run;
 }
+#endif
 
 TEST(CliCancel, CtrlCStopsTheDocumentAndLeavesNothingHalfWritten) {
     REQUIRE_TOOL();
