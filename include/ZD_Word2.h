@@ -36,9 +36,10 @@
  *
  * Paths: UTF-8 strings, any Unicode character allowed. "/" separates folders;
  * on Windows "\" does too (on other systems it is an ordinary character of a
- * name). An image whose path within the package cannot be a file name on
- * Windows (a character 1..31, a name ending in "." or " ", a device name such
- * as CON or CON.png) is not copied, on every system alike.
+ * name). On Windows an image whose path within the package cannot be a file
+ * name there (a character 1..31 or one of < > : " | ? *, a name ending in "."
+ * or " ", a device name such as CON or CON.png) is not copied; other systems
+ * copy it under that name.
  *
  * Windows: ZD_Word2.dll exports the two entry points under their plain names;
  * they, every entry of the table and both callback types use the cdecl
