@@ -1028,6 +1028,10 @@ TEST(CliCancel, CtrlCStopsEveryDocumentRunningInParallel) {
 
 // ---- FIFOs, signals and the temporary folder --------------------------------
 
+// POSIX only: FIFOs, SIGTERM, SIGSTOP and crash signals sent with kill, and a
+// child started by fork; Windows has its Ctrl-C test above.
+#if !defined(_WIN32)
+
 // Waits for the tool, killing it after `seconds` so that a hang fails the test
 // instead of blocking it; gives the run's status (hung when it had to be killed).
 ToolRun WaitAtMost(pid_t pid, int seconds, bool *hung) {
@@ -1159,6 +1163,8 @@ TEST(CliSignals, ASecondSignalOrACrashLeavesNoTemporaryFolder) {
         EXPECT_EQ(FilesUnder(dir / "tmp"), std::vector<std::string>{});
     }
 }
+
+#endif
 
 // ---- picture folders -----------------------------------------------------------
 

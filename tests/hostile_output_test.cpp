@@ -5,8 +5,10 @@
 // table of hostile input lists these cases.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -96,10 +98,17 @@ Docx WithImages(const Strings &targets, const std::vector<Entry> &entries) {
     return docx;
 }
 
+#if !defined(_WIN32)
 void Link(const std::string &target, const std::string &at) {
     fs::create_directories(fs::path(at).parent_path());
     ASSERT_EQ(symlink(target.c_str(), at.c_str()), 0) << at;
 }
+#endif
+
+// Wine 8 makes no link from a Windows program (CreateSymbolicLinkW does
+// nothing, FSCTL_SET_REPARSE_POINT is refused), and follows the links of the
+// system below it when a program opens a name.
+#define SKIP_WITHOUT_LINKS() GTEST_SKIP() << "POSIX only: Wine makes no symbolic link or junction"
 
 // ---- links planted in the output tree ----------------------------------------
 
@@ -108,6 +117,9 @@ void Link(const std::string &target, const std::string &at) {
 // followed, what they point to stays as it was, the links stay, and the
 // images with free names are written.
 TEST(HostileOutput, LinksAtFileNamesAreNeverFollowed) {
+#if defined(_WIN32)
+    SKIP_WITHOUT_LINKS();
+#else
     Docx docx = WithImages({"media/a.png", "media/b.png", "media/c.png"},
                            {{"word/media/a.png", "image a"}, {"word/media/b.png", "image b"},
                             {"word/media/c.png", "image c"}});
@@ -132,6 +144,7 @@ TEST(HostileOutput, LinksAtFileNamesAreNeverFollowed) {
     EXPECT_EQ(tree.size(), 64u + 3u);
     EXPECT_EQ(std::count_if(tree.begin(), tree.end(), [](const std::string &s) { return s.find("->") == std::string::npos; }),
               1);
+#endif
 }
 
 // A link where a folder should be (the document's folder, word/ or
@@ -139,6 +152,9 @@ TEST(HostileOutput, LinksAtFileNamesAreNeverFollowed) {
 // conversion goes on, and images elsewhere in the tree are still written. The
 // output root itself may be a link: the host chose it.
 TEST(HostileOutput, LinksAtFolderPositionsAreNotWrittenThrough) {
+#if defined(_WIN32)
+    SKIP_WITHOUT_LINKS();
+#else
     Docx docx = WithImages({"media/image1.png", "/media/root.png"},
                            {{"word/media/image1.png", "one"}, {"media/root.png", "root"}});
     struct Case {
@@ -180,6 +196,7 @@ TEST(HostileOutput, LinksAtFolderPositionsAreNotWrittenThrough) {
         EXPECT_EQ(Tree(dir / "real"), (Strings{"doc", "doc/media", "doc/media/root.png", "doc/word",
                                                "doc/word/media", "doc/word/media/image1.png"}));
     }
+#endif
 }
 
 // ---- time ------------------------------------------------------------------------

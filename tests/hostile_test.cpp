@@ -321,8 +321,10 @@ TEST(HostileContainer, OnlyStoredAndDeflatedEntriesAreOpened) {
 // came) and a folder are refused like a file that is not a ZIP.
 TEST(HostileContainer, OnlyRegularFilesAreOpened) {
     const std::pair<const char *, std::function<void(const std::string &)>> cases[] = {
+#if !defined(_WIN32)  // Windows has no FIFO in a folder (its pipes live under \\.\pipe\)
         {"a FIFO", [](const std::string &path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
-        {"a folder", [](const std::string &path) { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); }},
+#endif
+        {"a folder", [](const std::string &path) { ASSERT_TRUE(std::filesystem::create_directory(fixtures::Path(path))); }},
     };
     for (const auto &c : cases) {
         Outcome out = ConvertFile(c.second);

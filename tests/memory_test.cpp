@@ -5,9 +5,11 @@
 // end without a crash; and the lookups keep their first-match answers.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -245,6 +247,8 @@ TEST(RealDocuments, CorpusBlocksStayFarBelowTheBudget) {
 TEST(AddressSpace, EveryBudgetSpentStaysUnderTheCap) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer reserves more address space than the cap";
+#elif defined(_WIN32)
+    GTEST_SKIP() << "POSIX only: the cap on a child's address space needs fork and setrlimit";
 #else
     fixtures::TempDir dir;
     {

@@ -3,8 +3,10 @@
 // finished file that never replaces what took its name meanwhile.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -57,15 +59,24 @@ TEST(OutputTree, FinishedFilesNeverReplaceWhatTookTheirName) {
     EXPECT_TRUE(IsTemporaryName(temporary[0])) << temporary[0];
     EXPECT_TRUE(IsTemporaryName(temporary[1])) << temporary[1];
 
-    // Between the writing and the placing, a link and a file take the names.
+    // Between the writing and the placing, a link and a file take the names
+    // (on Windows a folder stands for the link: Wine makes no links).
     ASSERT_TRUE(first.Write("new bytes", 9));
     ASSERT_TRUE(second.Write("new bytes", 9));
+#if defined(_WIN32)
+    ASSERT_TRUE(fs::create_directory(dir / "a/b/link.png"));
+#else
     ASSERT_EQ(symlink((dir / "victim").c_str(), (dir / "a/b/link.png").c_str()), 0);
+#endif
     WriteFile(dir / "a/b/file.png", "someone else's");
     EXPECT_FALSE(first.Place("link.png"));
     EXPECT_FALSE(second.Place("file.png"));
     EXPECT_EQ(ReadFile(dir / "victim"), "precious");
+#if defined(_WIN32)
+    EXPECT_TRUE(fs::is_directory(dir / "a/b/link.png"));
+#else
     EXPECT_TRUE(fs::is_symlink(dir / "a/b/link.png"));
+#endif
     EXPECT_EQ(ReadFile(dir / "a/b/file.png"), "someone else's");
     EXPECT_EQ(Names(dir / "a/b"), (Strings{"file.png", "link.png"}));
 
@@ -85,8 +96,10 @@ TEST(OutputTree, WalksStopAtLinksAndAtTheFolderAllowance) {
     TempDir dir;
     fs::create_directories(dir / "root/doc/a");
     fs::create_directories(dir / "elsewhere");
+#if !defined(_WIN32)  // Wine makes no symbolic link or junction from a Windows program
     ASSERT_EQ(symlink((dir / "elsewhere").c_str(), (dir / "root/doc/a/link").c_str()), 0);
     ASSERT_EQ(symlink((dir / "elsewhere").c_str(), (dir / "root/linked").c_str()), 0);
+#endif
     WriteFile(dir / "root/doc/file", "");
     const std::string root = dir / "root/";
     struct Case {
@@ -95,9 +108,11 @@ TEST(OutputTree, WalksStopAtLinksAndAtTheFolderAllowance) {
         WalkResult result;
     };
     const Case cases[] = {
+#if !defined(_WIN32)
         {"doc", "a/link/", 10, WalkResult::Refused},
         {"doc", "a/link/deeper/", 10, WalkResult::Refused},
         {"linked", "a/", 10, WalkResult::Refused},
+#endif
         {"doc", "file/", 10, WalkResult::Refused},
         {"doc", "x/y/z/", 2, WalkResult::LimitReached},
         {"doc", "a//./", 0, WalkResult::Opened},

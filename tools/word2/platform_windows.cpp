@@ -124,6 +124,9 @@ What WhatAt(const std::wstring &path) {
 // Deletes the name when it is what is wanted, through a handle on the name
 // itself: a link put there meanwhile is not followed. The name goes at once
 // where the system allows (POSIX semantics), else when the last handle closes.
+// FileDispositionInfoEx (Windows 10 1607), which the headers declare for later versions only.
+const auto DispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+
 bool DeleteIfItIs(const std::wstring &path, What wanted) {
     HANDLE handle = OpenItself(path, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, ShareAll);
     if (handle == INVALID_HANDLE_VALUE) return false;
@@ -131,7 +134,7 @@ bool DeleteIfItIs(const std::wstring &path, What wanted) {
     if (WhatIs(handle) == wanted) {
         FILE_DISPOSITION_INFO_EX now{FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS};
         FILE_DISPOSITION_INFO onClose{TRUE};
-        deleted = SetFileInformationByHandle(handle, FileDispositionInfoEx, &now, sizeof now) ||
+        deleted = SetFileInformationByHandle(handle, DispositionInfoEx, &now, sizeof now) ||
                   SetFileInformationByHandle(handle, FileDispositionInfo, &onClose, sizeof onClose);
     }
     CloseHandle(handle);

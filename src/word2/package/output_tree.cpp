@@ -8,12 +8,9 @@
 #include <vector>
 
 #if defined(_WIN32)
-#include <direct.h>
 #include <fcntl.h>
 #include <io.h>
-#include <process.h>
-#include <sys/stat.h>
-#include <wchar.h>
+#include <windows.h>
 
 #include <random>
 
@@ -88,63 +85,169 @@ constexpr int NameAttempts = 8;
 
 namespace {
 
-struct Wide {
-    explicit Wide(const std::string &utf8) {
-        int32_t length = 0;
-        text = reinterpret_cast<wchar_t *>(ZDUtf82Unicode(utf8.c_str(), &length));
-    }
-    ~Wide() { std::free(text); }
-    wchar_t *text;
-};
-
-bool IsFolder(const std::string &path) {
-    struct _stat64 st;
-    return _wstat64(Wide(path).text, &st) == 0 && (st.st_mode & _S_IFDIR);
+// Paths reach Windows as UTF-16 in their long form ("\\?\C:\..."): no length
+// limit, and no name changed on the way (a trailing dot, a device name).
+std::wstring Wide(const std::string &utf8) {
+    int32_t length = 0;
+    uint16_t *text = ZDUtf82Unicode(utf8.c_str(), &length);
+    if (!text) return std::wstring();
+    std::wstring wide(reinterpret_cast<wchar_t *>(text));
+    std::free(text);
+    return wide;
 }
+
+std::wstring LongPath(const std::wstring &path) {
+    if (path.compare(0, 4, L"\\\\?\\") == 0) return path;
+    DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return path;
+    std::wstring full(size, L'\0');
+    size = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
+    full.resize(size);
+    if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// A level of an open folder is shared for everything but deletion and
+// renaming: it stays where it is while the folder is in use, so that the
+// paths below it lead where the walk went.
+constexpr DWORD ShareKeepingPlace = FILE_SHARE_READ | FILE_SHARE_WRITE;
+constexpr DWORD FolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+
+// A folder, not a symbolic link or junction. Other reparse points (a cloud
+// folder's placeholders) are ordinary folders.
+bool IsPlainFolder(HANDLE handle) {
+    FILE_ATTRIBUTE_TAG_INFO info{};
+    if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &info, sizeof info)) return false;
+    if (!(info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    return !(info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+           (info.ReparseTag != IO_REPARSE_TAG_SYMLINK && info.ReparseTag != IO_REPARSE_TAG_MOUNT_POINT);
+}
+
+// The root, followed when it is a link (the host chose it): its handle, and
+// its final path with a trailing backslash.
+HANDLE OpenRoot(const std::string &root, std::wstring *path) {
+    HANDLE handle = CreateFileW(LongPath(Wide(root.empty() ? "." : root)).c_str(), FolderAccess, ShareAll, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return handle;
+    std::vector<wchar_t> buffer(32768);
+    DWORD length = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0 || length >= buffer.size() || !IsPlainFolder(handle)) {
+        CloseHandle(handle);
+        return INVALID_HANDLE_VALUE;
+    }
+    *path = LongPath(std::wstring(buffer.data(), length));
+    if (path->back() != L'\\') *path += L'\\';
+    return handle;
+}
+
+// The level name below path, when it is a folder and not a link: its handle
+// (INVALID_HANDLE_VALUE otherwise, with the system's error).
+// The name's own attributes must agree: a reparse point there that the
+// handle does not show (Wine shows the links of the system below it so, and
+// follows them on opening) is refused as well.
+HANDLE OpenLevel(const std::wstring &path) {
+    HANDLE handle = CreateFileW(path.c_str(), FolderAccess, ShareKeepingPlace, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return handle;
+    FILE_ATTRIBUTE_TAG_INFO info{};
+    DWORD named = GetFileAttributesW(path.c_str());
+    bool agree = named != INVALID_FILE_ATTRIBUTES &&
+                 (!(named & FILE_ATTRIBUTE_REPARSE_POINT) ||
+                  (GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &info, sizeof info) &&
+                   (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)));
+    if (agree && IsPlainFolder(handle)) return handle;
+    CloseHandle(handle);
+    SetLastError(ERROR_DIRECTORY);
+    return INVALID_HANDLE_VALUE;
+}
+
+bool Missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
 }  // namespace
 
 void MakeDocumentFolder(const std::string &root, const std::string &name) {
-    if (!name.empty()) _wmkdir(Wide(root + name).text);
+    if (name.empty()) return;
+    std::wstring path;
+    HANDLE handle = OpenRoot(root, &path);
+    if (handle == INVALID_HANDLE_VALUE) return;
+    // CreateDirectoryW makes nothing where a name is, a link included.
+    CreateDirectoryW((path + Wide(name)).c_str(), nullptr);
+    CloseHandle(handle);
 }
 
 OutputFolder::~OutputFolder() { Close(); }
 
-void OutputFolder::Close() { path_.clear(); }
+void OutputFolder::Close() {
+    for (void *handle : levels_) CloseHandle(handle);
+    levels_.clear();
+    path_.clear();
+}
 
 WalkResult OutputFolder::Open(const std::string &root, const std::string &document, const std::string &folders,
                               uint64_t maxNewFolders, TreeCounts *counts) {
     Close();
-    std::string path = root + document + (document.empty() ? "" : "/");
-    counts->foldersOpened += document.empty() ? 1 : 2;
-    if (!path.empty() && !IsFolder(path)) return WalkResult::Refused;
+    std::wstring path;
+    HANDLE handle = OpenRoot(root, &path);
+    counts->foldersOpened += 1;
+    if (handle == INVALID_HANDLE_VALUE) return WalkResult::Refused;
+    levels_.push_back(handle);
+    std::vector<std::string> levels = Levels(folders);
+    if (!document.empty()) levels.insert(levels.begin(), document);
     uint64_t made = 0;
-    for (const std::string &level : Levels(folders)) {
-        path += level;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const bool isDocument = !document.empty() && i == 0;
         counts->foldersOpened += 1;
-        if (!IsFolder(path)) {
-            if (made >= maxNewFolders) return WalkResult::LimitReached;
-            if (_wmkdir(Wide(path).text) != 0 && errno != EEXIST) return WalkResult::Refused;
-            made += 1;
-            counts->foldersMade += 1;
-            if (!IsFolder(path)) return WalkResult::Refused;
+        if (levels[i] == ".") continue;  // the same folder, as "." is to openat; a long path takes it literally
+        std::wstring next = path + Wide(levels[i]);
+        handle = OpenLevel(next);
+        if (handle == INVALID_HANDLE_VALUE && !isDocument && Missing(GetLastError())) {
+            if (made >= maxNewFolders) {
+                Close();
+                return WalkResult::LimitReached;
+            }
+            if (CreateDirectoryW(next.c_str(), nullptr)) {
+                made += 1;
+                counts->foldersMade += 1;
+            }
+            handle = OpenLevel(next);
         }
-        path += "/";
+        if (handle == INVALID_HANDLE_VALUE) {
+            Close();
+            return WalkResult::Refused;
+        }
+        levels_.push_back(handle);
+        path = next + L"\\";
     }
-    path_ = path.empty() ? "./" : path;
+    path_ = path;
     return WalkResult::Opened;
 }
 
-bool OutputFolder::Has(const char *name) const { return _waccess(Wide(path_ + name).text, 0) == 0; }
+bool OutputFolder::Has(const char *name) const {
+    // The attributes of the name itself: a link, even to nothing, is there.
+    return GetFileAttributesW((path_ + Wide(name)).c_str()) != INVALID_FILE_ATTRIBUTES || !Missing(GetLastError());
+}
 
 TemporaryFile::TemporaryFile(const OutputFolder &folder, TreeCounts *counts) : folder_(folder), counts_(counts) {
     if (folder.path_.empty()) return;
     for (int attempt = 0; attempt < NameAttempts && fd_ < 0; ++attempt) {
         std::string name = TemporaryName();
-        fd_ = _wopen(Wide(folder.path_ + name).text, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                     _S_IREAD | _S_IWRITE);
-        if (fd_ >= 0) name_ = name;
-        else if (errno != EEXIST) break;
+        // CREATE_NEW fails on any name that is there, a link included.
+        HANDLE handle = CreateFileW((folder.path_ + Wide(name)).c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+            continue;
+        }
+        fd_ = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+        if (fd_ < 0) {
+            CloseHandle(handle);
+            DeleteFileW((folder.path_ + Wide(name)).c_str());
+            break;
+        }
+        name_ = name;
     }
     if (fd_ >= 0) counts_->filesCreated += 1;
 }
@@ -165,8 +268,8 @@ bool TemporaryFile::Place(const char *name) {
     if (fd_ < 0) return false;
     bool closed = _close(fd_) == 0;
     fd_ = -1;
-    // _wrename never replaces an existing file.
-    if (closed && _wrename(Wide(folder_.path_ + name_).text, Wide(folder_.path_ + name).text) == 0) {
+    // Without MOVEFILE_REPLACE_EXISTING nothing at the name is replaced.
+    if (closed && MoveFileExW((folder_.path_ + Wide(name_)).c_str(), (folder_.path_ + Wide(name)).c_str(), 0)) {
         name_.clear();
         counts_->filesPlaced += 1;
         return true;
@@ -178,7 +281,7 @@ bool TemporaryFile::Place(const char *name) {
 void TemporaryFile::Discard() {
     if (fd_ >= 0) _close(fd_);
     fd_ = -1;
-    if (!name_.empty()) _wremove(Wide(folder_.path_ + name_).text);
+    if (!name_.empty()) DeleteFileW((folder_.path_ + Wide(name_)).c_str());
     name_.clear();
 }
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace word2 {
 
@@ -58,9 +59,12 @@ private:
     friend class TemporaryFile;
     void Close();
 #if defined(_WIN32)
-    // The Windows form walks by paths; the check for symbolic links and
-    // junctions at each level belongs in Open.
-    std::string path_;  // UTF-8, ending with "/"; empty when not open
+    // Windows has no calls relative to an open folder: the folder is its
+    // full path, walked level by level, each level checked to be no symbolic
+    // link or junction and held open (its HANDLE here) without sharing
+    // deletion, so that none can be moved away or replaced meanwhile.
+    std::wstring path_;  // long form, ending with a backslash; empty when not open
+    std::vector<void *> levels_;
 #else
     int fd_ = -1;
 #endif

@@ -7,11 +7,6 @@
 
 #include <expat.h>
 #include <minizip/ioapi.h>
-#if defined(_WIN32)
-#include <minizip/iowin32.h>
-#include <sys/stat.h>
-#include <wchar.h>
-#endif
 
 #include "../word2_process.h"
 #include "element_stack.h"
@@ -96,27 +91,22 @@ void FeedText(void *data, const char *text, int length) {
 }  // namespace
 
 unzFile OpenPackage(const char *utf8Path, uint64_t *fileSize) {
-#if defined(_WIN32)
-    // The Windows form of the regular-file check belongs here, on the handle
-    // the package is then read through.
-    int32_t length = 0;
-    uint16_t *wide = ZDUtf82Unicode(utf8Path, &length);
-    zlib_filefunc64_def functions;
-    fill_win32_filefunc64W(&functions);
-    unzFile package = unzOpen2_64(wide, &functions);
-    struct _stat64 st;
-    if (package && fileSize) *fileSize = _wstat64(reinterpret_cast<const wchar_t *>(wide), &st) == 0 ? st.st_size : 0;
-    std::free(wide);
-    return package;
-#else
-    // Paths are UTF-8 byte strings here, which the system takes as they are.
     zlib_filefunc64_def functions;
     PackageFileOpening opening;
     FillPackageFileFunctions(&functions, &opening);
+#if defined(_WIN32)
+    // Windows takes paths as UTF-16, any Unicode character included.
+    int32_t length = 0;
+    uint16_t *wide = ZDUtf82Unicode(utf8Path, &length);
+    if (!wide) return nullptr;
+    unzFile package = unzOpen2_64(wide, &functions);
+    std::free(wide);
+#else
+    // Paths are UTF-8 byte strings here, which the system takes as they are.
     unzFile package = unzOpen2_64(utf8Path, &functions);
+#endif
     if (package && fileSize) *fileSize = opening.size;
     return package;
-#endif
 }
 
 void ClosePackage(Word2Process *process) {

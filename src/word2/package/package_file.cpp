@@ -2,7 +2,11 @@
 
 #include <cstdio>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <new>
+
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +14,79 @@
 
 namespace word2 {
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+namespace {
+
+// A package open for reading, and whether a call on it failed.
+struct PackageHandle {
+    HANDLE handle;
+    bool failed = false;
+};
+
+PackageHandle *Stream(voidpf stream) { return static_cast<PackageHandle *>(stream); }
+
+voidpf ZCALLBACK OpenFile(voidpf opaque, const void *filename, int mode) {
+    // Packages are only ever read; the name is UTF-16.
+    if (!filename || (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
+    // Opening a pipe's client end never waits (it fails when no instance is
+    // free); a folder does not open without backup semantics.
+    HANDLE handle = CreateFileW(static_cast<const wchar_t *>(filename), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    BY_HANDLE_FILE_INFORMATION info{};
+    LARGE_INTEGER size{};
+    // A regular file on a disk: no pipe, console or other device.
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !GetFileSizeEx(handle, &size)) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    PackageHandle *stream = new (std::nothrow) PackageHandle{handle};
+    if (!stream) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    static_cast<PackageFileOpening *>(opaque)->size = static_cast<uint64_t>(size.QuadPart);
+    return stream;
+}
+
+uLong ZCALLBACK ReadFile(voidpf, voidpf stream, void *buffer, uLong size) {
+    DWORD got = 0;
+    if (!::ReadFile(Stream(stream)->handle, buffer, size, &got, nullptr)) Stream(stream)->failed = true;
+    return got;
+}
+
+uLong ZCALLBACK WriteFile(voidpf, voidpf, const void *, uLong) { return 0; }
+
+ZPOS64_T ZCALLBACK TellFile(voidpf, voidpf stream) {
+    LARGE_INTEGER zero{}, position{};
+    if (!SetFilePointerEx(Stream(stream)->handle, zero, &position, FILE_CURRENT)) return static_cast<ZPOS64_T>(-1);
+    return static_cast<ZPOS64_T>(position.QuadPart);
+}
+
+long ZCALLBACK SeekFile(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    DWORD method;
+    switch (origin) {
+        case ZLIB_FILEFUNC_SEEK_SET: method = FILE_BEGIN; break;
+        case ZLIB_FILEFUNC_SEEK_CUR: method = FILE_CURRENT; break;
+        case ZLIB_FILEFUNC_SEEK_END: method = FILE_END; break;
+        default: return -1;
+    }
+    LARGE_INTEGER distance;
+    distance.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(Stream(stream)->handle, distance, nullptr, method) ? 0 : -1;
+}
+
+int ZCALLBACK CloseFile(voidpf, voidpf stream) {
+    bool closed = CloseHandle(Stream(stream)->handle) != 0;
+    delete Stream(stream);
+    return closed ? 0 : -1;
+}
+
+int ZCALLBACK FileError(voidpf, voidpf stream) { return Stream(stream)->failed ? 1 : 0; }
+
+}  // namespace
+#else
 namespace {
 
 std::FILE *Stream(voidpf stream) { return static_cast<std::FILE *>(stream); }
@@ -63,6 +139,7 @@ int ZCALLBACK CloseFile(voidpf, voidpf stream) { return std::fclose(Stream(strea
 int ZCALLBACK FileError(voidpf, voidpf stream) { return std::ferror(Stream(stream)); }
 
 }  // namespace
+#endif
 
 void FillPackageFileFunctions(zlib_filefunc64_def *functions, PackageFileOpening *opening) {
     functions->zopen64_file = OpenFile;
@@ -74,6 +151,5 @@ void FillPackageFileFunctions(zlib_filefunc64_def *functions, PackageFileOpening
     functions->zerror_file = FileError;
     functions->opaque = opening;
 }
-#endif
 
 }  // namespace word2

@@ -1,7 +1,7 @@
 // The file functions through which minizip reads a package. The file is
 // opened without waiting (a FIFO named like a document would otherwise block
 // the open until a writer came) and kept only when it is a regular file,
-// checked on the descriptor that is then read, so that nothing can be swapped
+// checked on the descriptor (on Windows the handle) that is then read, so that nothing can be swapped
 // in between the check and the reading.
 #ifndef ZD_WORD2_PACKAGE_FILE_H
 #define ZD_WORD2_PACKAGE_FILE_H
