@@ -277,8 +277,16 @@ TEST(HostileOutput, CaseVariantsOfOneEntryStopAtTheByteLimit) {
     ASSERT_GT(copies, 0u);
     ASSERT_LT(copies, targets.size());
     EXPECT_EQ(run.result(), ResultOk);
-    EXPECT_EQ(run.errors, "image limit reached ->word/" + targets[copies] + "\n");
     Strings files = fixtures::ListFiles(run.dir / "out/doc");
+#if defined(_WIN32)
+    // Windows folds letter case in names: the first copy holds every
+    // variant's name, and nothing more is written.
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(files, Strings{"word/" + targets[0]});
+    EXPECT_EQ(run.tree().bytesWritten, big.size());
+    return;
+#endif
+    EXPECT_EQ(run.errors, "image limit reached ->word/" + targets[copies] + "\n");
     Strings expected(targets.begin(), targets.begin() + static_cast<long>(copies));
     for (std::string &e : expected) e = "word/" + e;
     std::sort(expected.begin(), expected.end());

@@ -110,6 +110,7 @@ std::string PictureFolder::Finish(bool converted) {
         }
         error = marker.error();
     }
+    folder = Folder();  // a folder in use cannot be removed on Windows
     // The folders made for pictures that were not copied (missing or linked parts), or that went.
     if (ours_) root_.RemoveEmptyFolders(name_);
     return error;
