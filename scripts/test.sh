@@ -220,6 +220,10 @@ if selected windows; then
              "WINEPREFIX=$wine_prefix" WINEDEBUG=-all WINEARCH=win32)
   mkdir -p "$wine_prefix"
   with_env wineserver -p >/dev/null 2>&1 </dev/null
+  # The first program of a server starts Wine's services, which keep the
+  # output they were given: one with its output away from any pipe, so that
+  # no test discovery waits on them (the prefix may be there from a run before).
+  [ -d "$wine_prefix/drive_c" ] && with_env wine cmd.exe /c exit >/dev/null 2>&1 </dev/null
   step windows-deps bash scripts/windows_deps.sh "$windows_prefix" &&
     configuration windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
       -DZD_WORD2_WERROR=ON
