@@ -1283,4 +1283,37 @@ TEST(CliCorpus, MarkdownAndTextConvertEveryDocumentWithoutACrash) {
     }
 }
 
+// Arguments arrive as UTF-8 (from the wide command line on Windows) and every
+// file is reached through them: the document, the output folder, the picture.
+TEST(CliUnicodePaths, DocumentsOutputFoldersAndPicturesOfAnyCharacter) {
+    REQUIRE_TOOL();
+    const struct {
+        const char *what;
+        const char *name;
+    } cases[] = {
+        {"accents", "R\xC3\xA9sum\xC3\xA9 na\xC3\xAFve"},
+        {"CJK", "\xE6\x96\x87\xE6\xA1\xA3"},
+        {"beyond the BMP", "\xF0\x9F\x98\x80\xF0\x9D\x84\x9E"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string name = c.name;
+        ASSERT_TRUE(fixtures::MakeFolder(dir / name));
+        Docx docx;
+        docx.documentRels = Rel("rIdA", "image", "media/" + name + ".png");
+        docx.extra = {{"word/media/" + name + ".png", "PNG " + name}};
+        docx.body = P(R(name) + Picture("wp:inline", "r:embed=\"rIdA\"", "picture"));
+        docx.Write(dir / (name + "/" + name + ".docx"));
+        const std::string out = dir / ("out " + name);
+        ToolRun run = RunTool({"markdown", "-q", dir / (name + "/" + name + ".docx"), "-o", out}, dir.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(ReadFile(out + "/" + name + ".md").find(name), std::string::npos);
+        EXPECT_EQ(ReadFile(out + "/" + name + "/word/media/" + name + ".png"), "PNG " + name);
+        ToolRun text = RunTool({"text", "-q", dir / (name + "/" + name + ".docx")}, dir.path());
+        ASSERT_EQ(text.status, 0) << text.err;
+        EXPECT_EQ(text.out.substr(0, name.size()), name);
+    }
+}
+
 }  // namespace
