@@ -26,7 +26,6 @@
 #include "package/package.h"
 #include "package/pass_context.h"
 #include "record_checks.h"
-#include "word2_process.h"
 
 namespace {
 
@@ -389,16 +388,15 @@ struct HandFed {
         return 0;
     }
     HandFed() {
-        context.body = &state;
-        context.targetRecord = &part;
-        context.view.documentPart = &part;
-        context.onBlock = OnBlock;
-        context.userData = this;
+        context.userData = &state;
+        state.view.documentPart = &part;
+        state.onBlock = OnBlock;
+        state.hostData = this;
     }
     ~HandFed() {
-        if (context.view.previousBlock != context.view.block) word2::ReleaseBlock(context.view.previousBlock);
-        word2::ReleaseBlock(context.view.block);
-        word2::ReleaseDefaultSection(&context.view);
+        if (state.view.previousBlock != state.view.block) word2::ReleaseBlock(state.view.previousBlock);
+        word2::ReleaseBlock(state.view.block);
+        word2::ReleaseDefaultSection(&state.view);
         word2::ReleaseFrames(&context);
     }
     void Start(const char *name) {
@@ -626,15 +624,14 @@ struct DirectBody {
     int32_t Read(const std::vector<fixtures::Entry> &entries, const char *partPath) {
         TempDir dir;
         fixtures::WriteZip(dir / "doc.docx", entries);
-        Word2Process process;
-        process.package = word2::OpenPackage((dir / "doc.docx").c_str());
-        EXPECT_NE(process.package, nullptr);
+        word2::Package package;
+        package.zip = word2::OpenPackage((dir / "doc.docx").c_str());
+        EXPECT_NE(package.zip, nullptr);
         std::string path = partPath;
         DocumentPart part{};
         part.path = &path[0];
-        int32_t result = word2::ReadBody(&process, 0, &part, OnBegin, OnBlock, OnEnd, this, nullptr, nullptr);
-        unzClose(process.package);
-        process.package = nullptr;
+        int32_t result = word2::ReadBody(&package, &part, OnBegin, OnBlock, OnEnd, this, nullptr);
+        word2::ClosePackage(&package);
         return result;
     }
 };

@@ -101,7 +101,7 @@ TEST(Convert, OneGoodDocumentGivesTheFullSequence) {
     EXPECT_EQ(host.beginView.numberingPart, nullptr);
     EXPECT_EQ(host.beginView.stylesPart, nullptr);
     EXPECT_EQ(fixtures::ListFiles(dir / "in"), Events{"word/media/image1.png"});
-    EXPECT_EQ(c.service()->process->package, nullptr) << "the package is closed";
+    EXPECT_EQ(c.service()->process->package.zip, nullptr) << "the package is closed";
 }
 
 TEST(Convert, TheSecondDocumentsEventsFollowTheFirsts) {
@@ -213,7 +213,7 @@ TEST(Convert, TheThreeMainPartsStopTheDocumentAndTheDefinitionPartsDoNot) {
         EXPECT_EQ(c.result(), t.result) << t.name;
         EXPECT_EQ(WithoutPolls(host.events), t.events) << t.name;
         EXPECT_EQ(c.errors, t.message) << t.name;
-        EXPECT_EQ(c.service()->process->package, nullptr) << t.name;
+        EXPECT_EQ(c.service()->process->package.zip, nullptr) << t.name;
         EXPECT_EQ(c.service()->process->packageRelationships.size(), 1u) << t.name;
     }
 }
@@ -241,7 +241,7 @@ TEST(Convert, AReportAnswerStopsWithTheHostsValue) {
         EXPECT_EQ(WithoutPolls(host.events), expected) << "step " << t.step;
         // Images are copied after step 6 and before step 7.
         EXPECT_EQ(fixtures::ListFiles(dir / "in").size(), t.step >= 7 ? 1u : 0u) << "step " << t.step;
-        EXPECT_EQ(c.service()->process->package, nullptr) << "step " << t.step;
+        EXPECT_EQ(c.service()->process->package.zip, nullptr) << "step " << t.step;
         EXPECT_FALSE(fixtures::FileExists(dir / "next"));
         EXPECT_EQ(c.errors, "");
     }
@@ -269,7 +269,7 @@ TEST(Convert, ANonZeroPollInTheSectionPrePassCancelsBeforeAnyImage) {
     EXPECT_EQ(host.events, Concat(Steps(0, 1, 5), Events{"poll"}));
     EXPECT_TRUE(fixtures::ListFiles(dir / "a").empty());
     EXPECT_FALSE(fixtures::FileExists(dir / "b"));
-    EXPECT_EQ(c.service()->process->package, nullptr);
+    EXPECT_EQ(c.service()->process->package.zip, nullptr);
 }
 
 TEST(Convert, ANonZeroPollOfTheImageLoopStopsWithTheHostsValue) {
@@ -303,7 +303,7 @@ TEST(Convert, AnEmptyQueueReportsNothingAndMakesNoFolder) {
     EXPECT_TRUE(host.events.empty());
     EXPECT_EQ(c.errors, "");
     EXPECT_FALSE(fixtures::FileExists(dir / "out"));
-    EXPECT_EQ(c.service()->process->outputRoot, dir / "out/") << "the root still gains its \"/\"";
+    EXPECT_EQ(c.service()->process->package.outputRoot, dir / "out/") << "the root still gains its \"/\"";
     EXPECT_EQ(OutputPath(c.service(), "x"), nullptr) << "no document has begun";
 }
 
@@ -314,7 +314,7 @@ TEST(Convert, TheOutputRootGetsOneSlash) {
         Host host;
         Captured c({dir / "in.docx"}, root, host);
         EXPECT_EQ(c.result(), ResultOk) << root;
-        EXPECT_EQ(c.service()->process->outputRoot, dir / "") << root;
+        EXPECT_EQ(c.service()->process->package.outputRoot, dir / "") << root;
         EXPECT_EQ(TakeString(OutputPath(c.service(), "word/media/image1.png")), dir / "in/word/media/image1.png")
             << root;
     }
@@ -361,7 +361,7 @@ TEST(Convert, AnEmptyRootPutsTheFoldersInTheCurrentFolder) {
     Host host;
     Captured c({input / "in.docx", input / ".docx"}, "", host);
     EXPECT_EQ(c.result(), ResultPackageNotOpened);  // ".docx" does not exist
-    EXPECT_EQ(c.service()->process->outputRoot, "");
+    EXPECT_EQ(c.service()->process->package.outputRoot, "");
     EXPECT_EQ(c.service()->process->outputFolders, (Events{"in/", "./"}));
     EXPECT_TRUE(fixtures::FileExists(work / "in/word/media/image1.png"));
     // The document named ".docx" has an empty stem: its folder is the current one, not "/".

@@ -81,7 +81,7 @@ public:
     }
     int32_t result() const { return conversion->result(); }
     const Word2Process &process() const { return *conversion->service()->process; }
-    const word2::TreeCounts &tree() const { return process().imageWrites.tree; }
+    const word2::TreeCounts &tree() const { return process().package.imageWrites.tree; }
 
     TempDir dir;
     Host host;
@@ -222,7 +222,7 @@ TEST(HostileOutput, ImageLookupsAreLinearInTheEntries) {
     EXPECT_EQ(run.result(), ResultOk);
     EXPECT_EQ(run.host.blocks.size(), 1u);
     EXPECT_EQ(fixtures::ListFiles(run.dir / "out/doc").size(), static_cast<size_t>(n / 2));
-    const word2::EntryIndex::Counts &counts = run.process().entryIndex.counts();
+    const word2::EntryIndex::Counts &counts = run.process().package.entryIndex.counts();
     EXPECT_EQ(counts.directoryWalks, 1u);
     EXPECT_EQ(counts.entriesRead, packageEntries);
     // One lookup per distinct target, and a few for the parts of the document.
@@ -294,7 +294,7 @@ TEST(HostileOutput, CaseVariantsOfOneEntryStopAtTheByteLimit) {
     for (const std::string &file : files) EXPECT_TRUE(ReadFile(run.dir / "out/doc/" + file) == big) << file;
     // The copy cut at the limit wrote up to it and was removed.
     EXPECT_LE(run.tree().bytesWritten, limit);
-    EXPECT_EQ(run.process().imageWrites.bytes, run.tree().bytesWritten);
+    EXPECT_EQ(run.process().package.imageWrites.bytes, run.tree().bytesWritten);
 }
 
 // 10,001 one-byte images: the document makes at most 10,000 files, its two

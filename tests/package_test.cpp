@@ -20,7 +20,6 @@
 #include "package/package.h"
 #include "package/pass_context.h"
 #include "package/zd_tool.h"
-#include "word2_process.h"
 #include "zip_surgery.h"
 
 namespace {
@@ -32,26 +31,23 @@ using fixtures::WriteFile;
 using word2::ChunkSize;
 using word2::PassContext;
 
-// A package opened into a converter object of its own, as the driver holds it
-// while a document is converted.
+// A package object of its own, opened on a ZIP, as the driver holds one while
+// a document is converted.
 class OpenedPackage {
 public:
-    explicit OpenedPackage(const std::string &path) { process_.package = word2::OpenPackage(path.c_str()); }
-    ~OpenedPackage() {
-        if (process_.package) unzClose(process_.package);
-        process_.package = nullptr;
-    }
+    explicit OpenedPackage(const std::string &path) { package_.zip = word2::OpenPackage(path.c_str()); }
+    ~OpenedPackage() { word2::ClosePackage(&package_); }
     OpenedPackage(const OpenedPackage &) = delete;
     OpenedPackage &operator=(const OpenedPackage &) = delete;
-    bool open() const { return process_.package != nullptr; }
-    Word2Process *process() { return &process_; }
+    bool open() const { return package_.zip != nullptr; }
+    word2::Package *package() { return &package_; }
 
 private:
-    Word2Process process_;
+    word2::Package package_;
 };
 
 // What the handlers of a streamed part saw. The handlers find it through the
-// context's target record, as the passes find the record they fill.
+// context's user data, as the passes find the record they fill.
 struct Recorder {
     std::vector<std::string> starts;
     size_t textBytes = 0;
@@ -60,19 +56,19 @@ struct Recorder {
 
 void RecordStart(void *data, const char *name, const char ** /*attrs*/) {
     PassContext *context = static_cast<PassContext *>(data);
-    Recorder *recorder = static_cast<Recorder *>(context->targetRecord);
+    Recorder *recorder = static_cast<Recorder *>(context->userData);
     if (recorder->keepStack) word2::PushFrame(context, name);
     recorder->starts.push_back(name);
 }
 
 void RecordEnd(void *data, const char *) {
     PassContext *context = static_cast<PassContext *>(data);
-    if (static_cast<Recorder *>(context->targetRecord)->keepStack) word2::PopFrame(context);
+    if (static_cast<Recorder *>(context->userData)->keepStack) word2::PopFrame(context);
 }
 
 void RecordText(void *data, const char * /*text*/, int length) {
     PassContext *context = static_cast<PassContext *>(data);
-    static_cast<Recorder *>(context->targetRecord)->textBytes += static_cast<size_t>(length);
+    static_cast<Recorder *>(context->userData)->textBytes += static_cast<size_t>(length);
 }
 
 // The poll form carries no data word, so the answers come from here.
@@ -108,11 +104,11 @@ Streamed StreamWith(OpenedPackage &package, const char *part, std::function<int3
     Polls polls;
     polls.answer = answer;
     PassContext context{};
-    context.targetRecord = &out.recorder;
+    context.userData = &out.recorder;
     if (answer) context.onProgress = CountPoll;
     currentPolls = &polls;
     testing::internal::CaptureStderr();
-    out.result = word2::StreamPart(package.process(), part, &context, RecordStart, RecordEnd, RecordText);
+    out.result = word2::StreamPart(package.package(), part, &context, RecordStart, RecordEnd, RecordText);
     out.errors = testing::internal::GetCapturedStderr();
     currentPolls = nullptr;
     out.polls = polls.count;

@@ -17,14 +17,19 @@
 
 namespace word2 {
 
+namespace {
+
 constexpr int32_t StepCount = 9;
 
+// Removes trailing blanks (" ") and tabs in place.
 std::string &TrimTrailingBlanks(std::string &text) {
     size_t end = text.find_last_not_of(" \t");
     text.erase(end == std::string::npos ? 0 : end + 1);
     return text;
 }
 
+// The folder name for a document path: the file name without its extension,
+// trailing blanks and tabs removed; ".." becomes "__" so no folder leaves the root.
 std::string OutputFolderStem(const std::string &path) {
 #if defined(_WIN32)
     size_t slash = path.find_last_of("/\\");  // a backslash separates folders on Windows too
@@ -41,19 +46,21 @@ std::string OutputFolderStem(const std::string &path) {
     return stem;
 }
 
+// The document's folder, in the process's list and as the package's, made in
+// the root; the document becomes the current one.
 void MakeOutputFolder(Word2Process *process, int32_t fileIndex) {
+    const std::string &root = process->package.outputRoot;
     std::string stem = OutputFolderStem(process->files[static_cast<size_t>(fileIndex)]);
-    std::string folder = process->outputRoot + stem + "/";
+    std::string folder = root + stem + "/";
     // An empty root with an empty stem would name the filesystem root.
     if (folder == "/") folder = "./";
     process->outputFolders.push_back(folder);
+    process->package.outputFolder = folder;
     // Made in the root without following a link at its name: a link there
     // refuses every image of the document.
-    MakeDocumentFolder(process->outputRoot, stem);
+    MakeDocumentFolder(root, stem);
     process->currentDocument = fileIndex;
 }
-
-namespace {
 
 // Memory refused outside the reading of a part (a path, a list, a handle)
 // stops the document as a part stopped for its memory does.
@@ -63,11 +70,16 @@ int32_t OutOfMemory(const char *what) {
     return ResultXmlError;
 }
 
+int32_t ConvertDocument(Word2Process *process, int32_t fileIndex, Word2DocumentCallback onBeginDocument,
+                        Word2DocumentCallback onBlock, Word2DocumentCallback onEndDocument, void *userData,
+                        Word2ProgressCallback onProgress, void *progressData);
+
 int32_t ConvertQueue(Word2Process *process, const char *outputRoot, Word2DocumentCallback onBeginDocument,
                      Word2DocumentCallback onBlock, Word2DocumentCallback onEndDocument, void *userData,
                      Word2ProgressCallback onProgress, void *progressData) {
-    process->outputRoot += outputRoot;
-    if (!process->outputRoot.empty() && process->outputRoot.back() != '/') process->outputRoot += '/';
+    std::string &root = process->package.outputRoot;
+    root += outputRoot;
+    if (!root.empty() && root.back() != '/') root += '/';
 
     const int32_t count = static_cast<int32_t>(process->files.size());
     for (int32_t i = 0; i < count; ++i) {
@@ -117,64 +129,65 @@ PackageHandle *MakePackageHandle(Word2Process *process) {
 
 // The image parts of the main part, copied out in relationship order with a
 // poll before each.
-int32_t ExtractImages(Word2Process *process, DocumentPart *part, Word2ProgressCallback onProgress) {
+int32_t ExtractImages(Package *package, DocumentPart *part, Word2ProgressCallback onProgress) {
     for (Relationship *r = part->relationships->firstRelationship; r; r = r->next) {
         int32_t answer = onProgress(nullptr, 0, 0, 0, 0);
         if (answer != 0) return answer;
         if (r->type && r->target && std::string(r->type) == ZD_WORD2_REL_IMAGE) {
             char *path = ResolveTarget(part, r->target);
             if (!path) throw std::bad_alloc();
-            ExtractImage(process, path);
+            ExtractImage(package, path);
             std::free(path);
         }
     }
     return ResultOk;
 }
 
+// The passes of one document over its package, each followed by its report step.
 int32_t RunPasses(Word2Process *process, int32_t i, PackageHandle *handle, Word2DocumentCallback onBeginDocument,
                   Word2DocumentCallback onBlock, Word2DocumentCallback onEndDocument, void *userData,
                   Word2ProgressCallback onProgress, void *progressData) {
     auto report = [&](int32_t step) { return onProgress(progressData, i, step, StepCount, 1); };
-    int32_t r = ReadPackageRelationships(process, handle);
+    Package *package = &process->package;
+    int32_t r = ReadPackageRelationships(package, handle);
     if (r != ResultOk) return r;
     if ((r = report(2)) != 0) return r;
 
     DocumentPart *part = GetDocumentPart(handle, nullptr);
     if (part == nullptr) return ResultNoMainPart;
-    if ((r = ReadDocumentRelationships(process, i, part)) != ResultOk) return r;
+    if ((r = ReadDocumentRelationships(package, part)) != ResultOk) return r;
     if ((r = report(3)) != 0) return r;
 
     // A missing or malformed definition part does not stop the document.
-    if (NumberingPart *numbering = GetNumberingPart(part, nullptr)) ReadNumbering(process, i, numbering);
+    if (NumberingPart *numbering = GetNumberingPart(part, nullptr)) ReadNumbering(package, numbering);
     if ((r = report(4)) != 0) return r;
-    if (StylesPart *styles = GetStylesPart(part, nullptr)) ReadStyles(process, i, styles);
+    if (StylesPart *styles = GetStylesPart(part, nullptr)) ReadStyles(package, styles);
     if ((r = report(5)) != 0) return r;
 
-    if ((r = ScanSections(process, i, part, onProgress, progressData)) != ResultOk) return r;
+    if ((r = ScanSections(package, part, onProgress)) != ResultOk) return r;
     if ((r = report(6)) != 0) return r;
 
-    if ((r = ExtractImages(process, part, onProgress)) != ResultOk) return r;
+    if ((r = ExtractImages(package, part, onProgress)) != ResultOk) return r;
     if ((r = report(7)) != 0) return r;
 
-    r = ReadBody(process, i, part, onBeginDocument, onBlock, onEndDocument, userData, onProgress, progressData);
+    r = ReadBody(package, part, onBeginDocument, onBlock, onEndDocument, userData, onProgress);
     if (r != ResultOk) return r;
     return report(8);
 }
-
-}  // namespace
 
 int32_t ConvertDocument(Word2Process *process, int32_t fileIndex, Word2DocumentCallback onBeginDocument,
                         Word2DocumentCallback onBlock, Word2DocumentCallback onEndDocument, void *userData,
                         Word2ProgressCallback onProgress, void *progressData) {
     const std::string &path = process->files[static_cast<size_t>(fileIndex)];
     uint64_t packageSize = 0;
-    process->package = OpenPackage(path.c_str(), &packageSize);
-    if (process->package == nullptr) {
+    Package *package = &process->package;
+    package->zip = OpenPackage(path.c_str(), &packageSize);
+    if (package->zip == nullptr) {
         std::fprintf(stderr, "Cannot open %s\n", path.c_str());
         std::fflush(stderr);
         return ResultPackageNotOpened;
     }
-    BeginImages(&process->imageWrites, packageSize);
+    BeginImages(&package->imageWrites, packageSize);
     int32_t r;
     try {
         PackageHandle *handle = MakePackageHandle(process);
@@ -183,8 +196,10 @@ int32_t ConvertDocument(Word2Process *process, int32_t fileIndex, Word2DocumentC
     } catch (const std::bad_alloc &) {
         r = OutOfMemory(path.c_str());
     }
-    ClosePackage(process);
+    ClosePackage(package);
     return r;
 }
+
+}  // namespace
 
 }  // namespace word2

@@ -7,11 +7,8 @@
 #include <string>
 #include <vector>
 
-#include <minizip/unzip.h>
-
 #include "ZD_Word2.h"
-#include "package/entry_index.h"
-#include "package/image_extraction.h"
+#include "package/package.h"
 
 struct Word2Process {
     Word2Process() = default;
@@ -22,12 +19,11 @@ struct Word2Process {
 
     std::vector<std::string> files;          // queued paths, in call order
     std::vector<std::string> outputFolders;  // one per document begun; each ends with "/"
-    std::string outputRoot;                  // with its "/" once Convert has begun
     std::vector<PackageHandle *> packageRelationships;  // one per document whose package opened
-    unzFile package = nullptr;               // the open package of the current document
+    // The current document's package and output folder; its output root gains
+    // its "/" once Convert has begun.
+    word2::Package package;
     int32_t currentDocument = 0;             // queue position of the document last begun
-    word2::EntryIndex entryIndex;            // the entry names of the open package
-    word2::ImageWrites imageWrites;          // what the current document's images wrote
     bool queueFailed = false;                // a path could not be queued (memory refused)
 };
 

@@ -52,7 +52,7 @@ const BodyTable &Rows() {
 // Appends to the run's text (+1 for its first piece).
 void AppendRunText(PassContext *context, Block *block, Run *run, const char *text, size_t length) {
     if (length == 0) return;
-    BodyState &state = *context->body;
+    BodyState &state = Body(context);
     // The text of the run appended to last time keeps its length and capacity
     // here, so a text delivered in many pieces grows in amortised linear time.
     size_t used, capacity;
@@ -90,7 +90,8 @@ void AppendRunText(PassContext *context, Block *block, Run *run, const char *tex
 }  // namespace
 
 void StartBlock(PassContext *context, int32_t kind, void *content) {
-    context->blockCount += 1;
+    BodyState &state = Body(context);
+    state.blockCount += 1;
     Block *block = NewRecord<Block>();
     if (!block) {
         // The part stops here; the content made for it goes with it.
@@ -98,12 +99,12 @@ void StartBlock(PassContext *context, int32_t kind, void *content) {
         if (kind == BlockKindTable) Release(static_cast<Table *>(content));
         return;
     }
-    block->ordinal = context->blockCount;
+    block->ordinal = state.blockCount;
     block->kind = kind;
     block->content = content;
-    context->view.block = block;
+    state.view.block = block;
     // The low 32 bits of the ordinal, also past two billion blocks.
-    context->view.blocksStarted = static_cast<int32_t>(static_cast<uint32_t>(context->blockCount));
+    state.view.blocksStarted = static_cast<int32_t>(static_cast<uint32_t>(state.blockCount));
     CountAllocations(block, kind == BlockKindOther ? 1 : 2);
 }
 
@@ -114,15 +115,16 @@ void BodyStartElement(void *data, const char *name, const char **attrs) {
 }
 
 void EndBlock(PassContext *context) {
-    DocumentView &view = context->view;
+    BodyState &state = Body(context);
+    DocumentView &view = state.view;
     if (!view.block) return;
     // Without a section to show (its memory refused) the block is not handed over.
-    if (!SelectSection(&view, context->blockCount)) return;
-    context->onBlock(&view, context->userData);
+    if (!SelectSection(&view, state.blockCount)) return;
+    state.onBlock(&view, state.hostData);
     ReleaseBlock(view.previousBlock);
     view.previousBlock = view.block;
     // The next block has a budget of its own.
-    context->body->block.used = 0;
+    state.block.used = 0;
 }
 
 void BodyEndElement(void *data, const char *) {
@@ -149,29 +151,27 @@ void ReleaseBlock(Block *block) {
     std::free(block);
 }
 
-int32_t ReadBody(Word2Process *process, int32_t /*fileIndex*/, DocumentPart *part,
-                 Word2DocumentCallback onBeginDocument, Word2DocumentCallback onBlock,
-                 Word2DocumentCallback onEndDocument, void *userData, Word2ProgressCallback onProgress,
-                 void * /*progressData*/) {
+int32_t ReadBody(Package *package, DocumentPart *part, Word2DocumentCallback onBeginDocument,
+                 Word2DocumentCallback onBlock, Word2DocumentCallback onEndDocument, void *userData,
+                 Word2ProgressCallback onProgress) {
     PassContext context{};
     BodyState state{};
     state.block.limit = BlockBudgetBytes;
-    context.targetRecord = part;
-    context.body = &state;
+    context.userData = &state;
     context.budget = &state.block;
     // The row table is made before the XML reader calls any handler, which
     // must not throw; a failure to make it reaches the driver.
     Rows();
-    DocumentView &view = context.view;
+    DocumentView &view = state.view;
     view.documentPart = part;
     view.numberingPart = static_cast<NumberingPart *>(FindRelationshipByType(part, ZD_WORD2_REL_NUMBERING, nullptr));
     view.stylesPart = static_cast<StylesPart *>(FindRelationshipByType(part, ZD_WORD2_REL_STYLES, nullptr));
-    context.onBlock = onBlock;
-    context.userData = userData;
+    state.onBlock = onBlock;
+    state.hostData = userData;
     context.onProgress = onProgress;
 
     onBeginDocument(&view, userData);
-    int32_t result = StreamPart(process, part->path, &context, BodyStartElement, BodyEndElement, BodyCharacterData);
+    int32_t result = StreamPart(package, part->path, &context, BodyStartElement, BodyEndElement, BodyCharacterData);
     if (view.block) {
         // A block whose element had not ended was never handed over.
         if (view.previousBlock == view.block) view.previousBlock = nullptr;

@@ -13,22 +13,30 @@
 #include "../package/pass_context.h"
 #include "../rows/row_table.h"
 
-struct Word2Process;
-
 namespace word2 {
 
 struct ElementFrame;
+struct Package;
 
-// What the body pass keeps besides the record's own fields: the run whose text
-// is being appended, with its length and capacity, so appending stays linear,
-// and the budget of the block being built, renewed when a block is handed over.
+// What the body pass keeps beyond streaming's own context (it is the
+// context's userData): the document view and callbacks handed to the host,
+// the blocks started so far, the run whose text is being appended, with its
+// length and capacity, so appending stays linear, and the budget of the block
+// being built, renewed when a block is handed over.
 struct BodyState {
+    DocumentView view;
+    Word2DocumentCallback onBlock;
+    void *hostData;        // the host's userData, handed to its callbacks
+    uint64_t blockCount;   // elements of depth 3 started so far
     Run *textRun;
     char *textBuffer;
     size_t textLength;
     size_t textCapacity;
     MemoryBudget block;
 };
+
+// The body pass's state behind a context of the pass.
+inline BodyState &Body(PassContext *context) { return *static_cast<BodyState *>(context->userData); }
 
 // The contexts of the body pass: the record the enclosing element fills. The
 // root is looked up in the part; a child of the root's children is a block,
@@ -87,10 +95,9 @@ extern const size_t DrawingRowCount;
 // Hands the block that ends to the host (the end of every block's row).
 void EndBlock(PassContext *context);
 
-int32_t ReadBody(Word2Process *process, int32_t fileIndex, DocumentPart *part,
-                 Word2DocumentCallback onBeginDocument, Word2DocumentCallback onBlock,
-                 Word2DocumentCallback onEndDocument, void *userData,
-                 Word2ProgressCallback onProgress, void *progressData);
+int32_t ReadBody(Package *package, DocumentPart *part, Word2DocumentCallback onBeginDocument,
+                 Word2DocumentCallback onBlock, Word2DocumentCallback onEndDocument, void *userData,
+                 Word2ProgressCallback onProgress);
 void BodyStartElement(void *context, const char *name, const char **attrs);
 void BodyEndElement(void *context, const char *name);
 void BodyCharacterData(void *context, const char *text, int length);
@@ -102,7 +109,7 @@ void StartBlock(PassContext *context, int32_t kind, void *content);
 void ReleaseBlock(Block *block);
 
 // The block being built, and the records the actions work on.
-inline Block *CurrentBlock(PassContext *context) { return context->view.block; }
+inline Block *CurrentBlock(PassContext *context) { return Body(context).view.block; }
 
 // Adds to a block's count of records and strings. The count only grows: a
 // hostile block that replaces one record billions of times stops at the limit

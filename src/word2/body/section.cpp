@@ -86,19 +86,26 @@ Section *DefaultPage() {
     return section;
 }
 
+// What the pre-pass keeps beyond streaming's own context (its userData): the
+// part it fills and the blocks counted so far.
+struct SectionScan {
+    DocumentPart *part;
+    uint64_t blockCount;  // elements of depth 3 started so far
+};
+
+SectionScan &Scan(PassContext *context) { return *static_cast<SectionScan *>(context->userData); }
+
 // The pre-pass's own rows: section properties and their page size and margins
 // are taken wherever they stand, and a "w:pgSz" or "w:pgMar" goes to the last
 // section started.
 void SectionProperties(PassContext *context, Attributes) {
-    StartSection(static_cast<DocumentPart *>(context->targetRecord), context->blockCount);
+    StartSection(Scan(context).part, Scan(context).blockCount);
 }
 
-void PageSizeRow(PassContext *context, Attributes attrs) {
-    PageSizeElement(static_cast<DocumentPart *>(context->targetRecord)->lastSection, attrs);
-}
+void PageSizeRow(PassContext *context, Attributes attrs) { PageSizeElement(Scan(context).part->lastSection, attrs); }
 
 void PageMarginsRow(PassContext *context, Attributes attrs) {
-    PageMarginsElement(static_cast<DocumentPart *>(context->targetRecord)->lastSection, attrs);
+    PageMarginsElement(Scan(context).part->lastSection, attrs);
 }
 
 struct SectionActions {
@@ -132,7 +139,7 @@ const SectionTable &Table() {
 void SectionStartElement(void *data, const char *name, const char **attrs) {
     auto *context = static_cast<PassContext *>(data);
     context->depth += 1;
-    if (context->depth == BlockDepth) context->blockCount += 1;
+    if (context->depth == BlockDepth) Scan(context).blockCount += 1;
     if (const SectionRow *row = Table().Find(Anywhere, name)) row->actions.start(context, attrs);
 }
 
@@ -140,17 +147,17 @@ void SectionEndElement(void *data, const char * /*name*/) { static_cast<PassCont
 
 }  // namespace
 
-int32_t ScanSections(Word2Process *process, int32_t /*fileIndex*/, DocumentPart *part,
-                     Word2ProgressCallback onProgress, void * /*progressData*/) {
+int32_t ScanSections(Package *package, DocumentPart *part, Word2ProgressCallback onProgress) {
     // The row table is made before the XML reader calls any handler, which
     // must not throw; a failure to make it reaches the driver.
     Table();
+    SectionScan scan{part, 0};
     PassContext context{};
     MemoryBudget budget{DefinitionsBudgetBytes, 0};
-    context.targetRecord = part;
+    context.userData = &scan;
     context.onProgress = onProgress;
     context.budget = &budget;
-    return StreamPart(process, part->path, &context, SectionStartElement, SectionEndElement, nullptr);
+    return StreamPart(package, part->path, &context, SectionStartElement, SectionEndElement, nullptr);
 }
 
 bool SelectSection(DocumentView *view, uint64_t ordinal) {

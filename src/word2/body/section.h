@@ -7,12 +7,12 @@
 
 #include "ZD_Word2.h"
 
-struct Word2Process;
-
 namespace word2 {
 
-int32_t ScanSections(Word2Process *process, int32_t fileIndex, DocumentPart *part,
-                     Word2ProgressCallback onProgress, void *progressData);
+struct Package;
+
+// The pre-pass over the main part: its section property sets, in order.
+int32_t ScanSections(Package *package, DocumentPart *part, Word2ProgressCallback onProgress);
 
 // Points the view at the section of the block of that ordinal (one step at most).
 // False when the default page a document without sections gets was refused.

@@ -14,7 +14,6 @@
 
 #include <minizip/unzip.h>
 
-#include "../word2_process.h"
 #include "package.h"
 #include "pass_context.h"
 #include "windows_names.h"
@@ -80,8 +79,7 @@ Copy CopyEntry(unzFile package, TemporaryFile *file, uint64_t allowed, uint64_t 
 
 // The document's folder below the output root: the text of its output folder
 // after the root, without the closing "/" (empty when it is the root itself).
-std::string DocumentFolderName(const Word2Process *process, const std::string &outputFolder) {
-    const std::string &root = process->outputRoot;
+std::string DocumentFolderName(const std::string &root, const std::string &outputFolder) {
     if (outputFolder.size() <= root.size() || outputFolder.compare(0, root.size(), root) != 0) return std::string();
     return outputFolder.substr(root.size(), outputFolder.size() - root.size() - 1);
 }
@@ -105,8 +103,8 @@ void BeginImages(ImageWrites *writes, uint64_t packageSize) {
     writes->tried.clear();
 }
 
-void ExtractImage(Word2Process *process, const char *partPath) {
-    if (!process || !process->package || !partPath) return;
+void ExtractImage(Package *package, const char *partPath) {
+    if (!package || !package->zip || !partPath) return;
     if (partPath[0] == '/') ++partPath;
     if (HasParentSegment(partPath)) return;
 #if defined(_WIN32)
@@ -114,10 +112,8 @@ void ExtractImage(Word2Process *process, const char *partPath) {
     // stream, the name without its trailing dot) or not at all.
     if (!WindowsCanHold(partPath)) return;
 #endif
-    if (process->currentDocument < 0 ||
-        static_cast<size_t>(process->currentDocument) >= process->outputFolders.size())
-        return;
-    ImageWrites &writes = process->imageWrites;
+    if (package->outputFolder.empty()) return;
+    ImageWrites &writes = package->imageWrites;
     // A target named again (by another relationship) is not tried again, and
     // once the limit is reached no image of the document is.
     if (!writes.tried.insert(partPath).second || writes.limitReached) return;
@@ -126,16 +122,15 @@ void ExtractImage(Word2Process *process, const char *partPath) {
     if (*fileName == '\0') return;
 
     // Nothing is made for an entry that is not there or cannot be read.
-    if (OpenEntry(process->package, &process->entryIndex, partPath) != ResultOk) return;
-    OpenedEntry entry{process->package};
+    if (OpenEntry(package->zip, &package->entryIndex, partPath) != ResultOk) return;
+    OpenedEntry entry{package->zip};
 
     if (writes.files >= MaxImageFiles) return ReachLimit(&writes, partPath);
-    const std::string &outputFolder = process->outputFolders[static_cast<size_t>(process->currentDocument)];
     const std::string folders(partPath, static_cast<size_t>(fileName - partPath));
     OutputFolder folder;
     const uint64_t foldersBefore = writes.tree.foldersMade;
     // One file is kept back for the image itself.
-    WalkResult walk = folder.Open(process->outputRoot, DocumentFolderName(process, outputFolder), folders,
+    WalkResult walk = folder.Open(package->outputRoot, DocumentFolderName(package->outputRoot, package->outputFolder), folders,
                                   MaxImageFiles - writes.files - 1, &writes.tree);
     writes.files += writes.tree.foldersMade - foldersBefore;
     if (walk == WalkResult::LimitReached) return ReachLimit(&writes, partPath);
@@ -148,12 +143,12 @@ void ExtractImage(Word2Process *process, const char *partPath) {
     if (!file.IsOpen()) return;
     writes.files += 1;
     uint64_t written = 0;
-    Copy copy = CopyEntry(process->package, &file, writes.byteLimit - writes.bytes, &written);
+    Copy copy = CopyEntry(package->zip, &file, writes.byteLimit - writes.bytes, &written);
     writes.bytes += written;
     if (copy == Copy::OverLimit) return ReachLimit(&writes, partPath);
     // A short read without an error can come from a deflate stream that ends
     // early; only an entry read to its end has its checksum compared on close.
-    bool copied = copy == Copy::Done && unzeof(process->package) == 1;
+    bool copied = copy == Copy::Done && unzeof(package->zip) == 1;
     copied = entry.Close() && copied;
     if (copied) file.Place(fileName);
 }

@@ -8,7 +8,6 @@
 
 #include "output_tree.h"
 
-struct Word2Process;
 
 namespace word2 {
 
@@ -30,16 +29,18 @@ struct ImageWrites {
     uint64_t bytes = 0;  // written, also into files that were then removed
     bool limitReached = false;
     std::unordered_set<std::string> tried;  // part paths, each tried once
-    // Since the process began.
+    // Since the package object was made, across its documents.
     TreeCounts tree;
 };
 
 // A new document, whose package has that size, begins: nothing written yet.
 void BeginImages(ImageWrites *writes, uint64_t packageSize);
 
-// Copies the part (a leading "/" is dropped) to the current document's output
-// folder at its path within the package; reports nothing but the limit.
-void ExtractImage(Word2Process *process, const char *partPath);
+struct Package;
+
+// Copies the part (a leading "/" is dropped) to the package's output folder at
+// its path within the package; reports nothing but the limit.
+void ExtractImage(Package *package, const char *partPath);
 
 }  // namespace word2
 

@@ -8,7 +8,6 @@
 #include <expat.h>
 #include <minizip/ioapi.h>
 
-#include "../word2_process.h"
 #include "element_stack.h"
 #include "package_file.h"
 #include "memory_budget.h"
@@ -109,10 +108,10 @@ unzFile OpenPackage(const char *utf8Path, uint64_t *fileSize) {
     return package;
 }
 
-void ClosePackage(Word2Process *process) {
-    if (process->package) unzClose(process->package);
-    process->package = nullptr;
-    process->entryIndex.Clear();
+void ClosePackage(Package *package) {
+    if (package->zip) unzClose(package->zip);
+    package->zip = nullptr;
+    package->entryIndex.Clear();
 }
 
 int32_t OpenEntry(unzFile package, EntryIndex *index, const char *entryName) {
@@ -131,14 +130,14 @@ int32_t OpenEntry(unzFile package, EntryIndex *index, const char *entryName) {
     return ResultOk;
 }
 
-bool PartExists(Word2Process *process, const char *partPath) {
-    return process->entryIndex.Locate(process->package, EntryName(partPath));
+bool PartExists(Package *package, const char *partPath) {
+    return package->entryIndex.Locate(package->zip, EntryName(partPath));
 }
 
-int32_t StreamPart(Word2Process *process, const char *partPath, PassContext *context,
+int32_t StreamPart(Package *package, const char *partPath, PassContext *context,
                    StartHandler start, EndHandler end, TextHandler text) {
     const char *entry = EntryName(partPath);
-    int32_t result = OpenEntry(process->package, &process->entryIndex, entry);
+    int32_t result = OpenEntry(package->zip, &package->entryIndex, entry);
     if (result != ResultOk) return result;
 
     // Declared before the reader and the buffer, so both are released while
@@ -152,7 +151,7 @@ int32_t StreamPart(Word2Process *process, const char *partPath, PassContext *con
     Buffer buffer(static_cast<char *>(std::calloc(1, ChunkSize)));
     if (!parser || !buffer) {
         ReportStop(1, entry);
-        unzCloseCurrentFile(process->package);
+        unzCloseCurrentFile(package->zip);
         return ResultXmlError;
     }
     Feed feed{context, start, end, text, parser.get(), 0, false};
@@ -165,7 +164,7 @@ int32_t StreamPart(Word2Process *process, const char *partPath, PassContext *con
             result = ResultCancelled;
             break;
         }
-        int count = unzReadCurrentFile(process->package, buffer.get(), ChunkSize);
+        int count = unzReadCurrentFile(package->zip, buffer.get(), ChunkSize);
         if (count < 0) {
             std::fprintf(stderr, "Error %d with zipfile: %s\n", count, entry);
             std::fflush(stderr);
@@ -186,7 +185,7 @@ int32_t StreamPart(Word2Process *process, const char *partPath, PassContext *con
     }
     buffer.reset();
     parser.reset();
-    unzCloseCurrentFile(process->package);
+    unzCloseCurrentFile(package->zip);
     ReleaseFrames(context);
     return result;
 }

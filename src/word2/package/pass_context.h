@@ -23,22 +23,19 @@ constexpr size_t ChunkSize = ZD_WORD2_CHUNK_SIZE;
 constexpr int32_t MaxNestingDepth = 10000;
 
 struct ElementFrame;
-struct BodyState;
 struct MemoryBudget;
 
+// What streaming a part keeps for the pass: the pass's own data (the record it
+// fills, or its state), the open elements' frames, the poll, the stop flag and
+// the budget. What a pass keeps beyond it lives in its own state, reached
+// through userData.
 struct PassContext {
-    void *targetRecord;          // the record the pass fills
-    int32_t depth;               // elements open at this point of the part
+    void *userData;              // the pass's own: the record it fills, or its state
+    int32_t depth;               // elements open at this point of the part (frames or the pass's count)
     ElementFrame *topFrame;      // innermost open element; null outside the root
-    uint64_t blockCount;         // elements of depth 3 started so far
-    DocumentView view;           // handed to the document callbacks (body pass)
-    Word2DocumentCallback onBlock;
-    void *userData;
-    Word2ProgressCallback onProgress;  // polled before every chunk when set
-    // Beyond the record's own fields: what only the body pass keeps, and the
-    // frames of ended elements, reused by the next starts of the pass.
-    BodyState *body;
+    // The frames of ended elements, reused by the next starts of the pass.
     ElementFrame *spareFrames;
+    Word2ProgressCallback onProgress;  // polled before every chunk when set
     // Set by a handler that cannot go on, and by every allocation refused while
     // the part is read (a budget is spent or memory ran out): the part
     // streaming then stops the part as malformed.

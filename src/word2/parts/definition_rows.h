@@ -45,7 +45,7 @@ template <class Part, const DefinitionTable<Part> &(*Table)()>
 void StartElement(void *data, const char *name, const char **attrs) {
     auto *context = static_cast<PassContext *>(data);
     const auto *row = Table().Start(context, name);
-    auto *part = static_cast<Part *>(context->targetRecord);
+    auto *part = static_cast<Part *>(context->userData);
     if (!row || !row->actions.action || !part) return;
     const Place at{context->topFrame->parent, name, attrs};
     if (!row->actions.condition || row->actions.condition(at)) row->actions.action(part, at);
@@ -57,14 +57,14 @@ inline void EndElement(void *data, const char *) { PopFrame(static_cast<PassCont
 // stopped part kept). The row table is made before the XML reader calls any
 // handler, which must not throw; a failure to make it reaches the driver.
 template <class Part, const DefinitionTable<Part> &(*Table)()>
-int32_t ReadPart(Word2Process *process, Part *part, void (*makeIndex)(Part *)) {
+int32_t ReadPart(Package *package, Part *part, void (*makeIndex)(Part *)) {
     if (!part || !part->path) return ResultPartMissing;
     Table();
     PassContext context{};
     MemoryBudget budget{DefinitionsBudgetBytes, 0};
-    context.targetRecord = part;
+    context.userData = part;
     context.budget = &budget;
-    int32_t result = StreamPart(process, part->path, &context, StartElement<Part, Table>, EndElement, nullptr);
+    int32_t result = StreamPart(package, part->path, &context, StartElement<Part, Table>, EndElement, nullptr);
     makeIndex(part);
     return result;
 }

@@ -161,8 +161,8 @@ const NumberingTable &Table() {
 
 }  // namespace
 
-int32_t ReadNumbering(Word2Process *process, int32_t /*fileIndex*/, NumberingPart *numbering) {
-    return ReadPart<NumberingPart, Table>(process, numbering, MakeIndex);
+int32_t ReadNumbering(Package *package, NumberingPart *numbering) {
+    return ReadPart<NumberingPart, Table>(package, numbering, MakeIndex);
 }
 
 AbstractNumbering *FindAbstractNumbering(NumberingPart *numbering, int32_t numId) {

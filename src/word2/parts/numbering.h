@@ -7,11 +7,11 @@
 
 #include "ZD_Word2.h"
 
-struct Word2Process;
-
 namespace word2 {
 
-int32_t ReadNumbering(Word2Process *process, int32_t fileIndex, NumberingPart *numbering);
+struct Package;
+
+int32_t ReadNumbering(Package *package, NumberingPart *numbering);
 AbstractNumbering *FindAbstractNumbering(NumberingPart *numbering, int32_t numId);
 
 }  // namespace word2

@@ -102,7 +102,7 @@ namespace {
 void PackageRelsStartElement(void *data, const char *name, const char **attrs) {
     if (!NameIs(name, "Relationship")) return;
     auto *context = static_cast<PassContext *>(data);
-    auto *list = static_cast<PackageRelationships *>(context->targetRecord);
+    auto *list = static_cast<PackageRelationships *>(context->userData);
     Relationship *r = MakeRelationship(attrs, true);
     if (!r) return;
     if (TypeIs(r, ZD_WORD2_REL_OFFICE_DOCUMENT) && r->target) {
@@ -147,7 +147,7 @@ void AttachPart(DocumentPart *part, Relationship *r) {
 void DocumentRelsStartElement(void *data, const char *name, const char **attrs) {
     if (!NameIs(name, "Relationship")) return;
     auto *context = static_cast<PassContext *>(data);
-    auto *part = static_cast<DocumentPart *>(context->targetRecord);
+    auto *part = static_cast<DocumentPart *>(context->userData);
     DocumentRelationships *list = part->relationships;
     // Each relationship also pays for its entry in the index of ids.
     if (!ReserveRecordBytes(StringIndex::BytesPerKey)) return;
@@ -160,16 +160,16 @@ void DocumentRelsStartElement(void *data, const char *name, const char **attrs) 
 
 }  // namespace
 
-int32_t ReadPackageRelationships(Word2Process *process, PackageHandle *handle) {
+int32_t ReadPackageRelationships(Package *package, PackageHandle *handle) {
     PassContext context{};
     MemoryBudget budget{DefinitionsBudgetBytes, 0};
     PackageRelationships *list = handle->packageRelationships;
-    context.targetRecord = list;
+    context.userData = list;
     context.budget = &budget;
-    return StreamPart(process, list->path, &context, PackageRelsStartElement, nullptr, nullptr);
+    return StreamPart(package, list->path, &context, PackageRelsStartElement, nullptr, nullptr);
 }
 
-int32_t ReadDocumentRelationships(Word2Process *process, int32_t /*fileIndex*/, DocumentPart *part) {
+int32_t ReadDocumentRelationships(Package *package, DocumentPart *part) {
     // Word processors that name the main part otherwise (word/document2.xml) name
     // its relationships after it; "document.xml.rels" in its folder is the fallback.
     // A main part named with no file name ("" or "word/") has no such name: its
@@ -177,17 +177,17 @@ int32_t ReadDocumentRelationships(Word2Process *process, int32_t /*fileIndex*/, 
     const char *slash = std::strrchr(part->path, '/');
     bool hasFileName = (slash ? slash[1] : part->path[0]) != '\0';
     std::string path = hasFileName ? RelationshipsPartOf(part) : std::string();
-    if (!hasFileName || !PartExists(process, path.c_str()))
+    if (!hasFileName || !PartExists(package, path.c_str()))
         path = std::string(part->folder ? part->folder : "") + "_rels/document.xml.rels";
     // Made outside the part's reading: a refusal here goes to the driver.
     part->relationships = NewRecord<DocumentRelationships>();
     if (!part->relationships || !(part->relationships->path = CopyString(path.c_str()))) throw std::bad_alloc();
     PassContext context{};
     MemoryBudget budget{DefinitionsBudgetBytes, 0};
-    context.targetRecord = part;
+    context.userData = part;
     context.budget = &budget;
     int32_t result =
-        StreamPart(process, part->relationships->path, &context, DocumentRelsStartElement, nullptr, nullptr);
+        StreamPart(package, part->relationships->path, &context, DocumentRelsStartElement, nullptr, nullptr);
     MakeIndex(part->relationships);
     return result;
 }

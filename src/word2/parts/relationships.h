@@ -7,17 +7,19 @@
 
 #include "ZD_Word2.h"
 
-struct Word2Process;
-
 namespace word2 {
+
+struct Package;
 
 // Makes a document's handle with its PackageRelationships ("_rels/.rels");
 // throws std::bad_alloc when refused.
 PackageHandle *NewPackageHandle();
 
-int32_t ReadPackageRelationships(Word2Process *process, PackageHandle *handle);
-// Throws std::bad_alloc when the list record itself is refused.
-int32_t ReadDocumentRelationships(Word2Process *process, int32_t fileIndex, DocumentPart *part);
+// The package relationships "_rels/.rels" into the handle's list.
+int32_t ReadPackageRelationships(Package *package, PackageHandle *handle);
+// The main part's relationships; throws std::bad_alloc when the list record
+// itself is refused.
+int32_t ReadDocumentRelationships(Package *package, DocumentPart *part);
 
 // A target of the main part's relationships as a path from the package root:
 // without its leading "/" when it has one, else joined to the main part's folder.

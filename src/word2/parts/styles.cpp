@@ -238,8 +238,8 @@ const StylesTable &Table() {
 
 }  // namespace
 
-int32_t ReadStyles(Word2Process *process, int32_t /*fileIndex*/, StylesPart *styles) {
-    return ReadPart<StylesPart, Table>(process, styles, MakeIndex);
+int32_t ReadStyles(Package *package, StylesPart *styles) {
+    return ReadPart<StylesPart, Table>(package, styles, MakeIndex);
 }
 
 Style *FindStyleByName(StylesPart *styles, const char *name) {

@@ -6,11 +6,11 @@
 
 #include "ZD_Word2.h"
 
-struct Word2Process;
-
 namespace word2 {
 
-int32_t ReadStyles(Word2Process *process, int32_t fileIndex, StylesPart *styles);
+struct Package;
+
+int32_t ReadStyles(Package *package, StylesPart *styles);
 Style *FindStyleByName(StylesPart *styles, const char *name);
 Style *FindStyleById(StylesPart *styles, const char *styleId);
 
