@@ -17,6 +17,7 @@
 #include "package.h"
 #include "pass_context.h"
 #include "windows_names.h"
+#include "zd_tool.h"
 
 namespace word2 {
 
@@ -42,10 +43,6 @@ bool HasParentSegment(const char *path) {
     }
 }
 
-struct BufferFree {
-    void operator()(char *buffer) const { std::free(buffer); }
-};
-
 // The package's current entry, open until Close or the end of the scope.
 struct OpenedEntry {
     unzFile package;
@@ -64,7 +61,7 @@ enum class Copy { Done, Failed, OverLimit };
 // Copies the open entry to the file in chunks, writing at most `allowed` bytes
 // and adding what it wrote to *written.
 Copy CopyEntry(unzFile package, TemporaryFile *file, uint64_t allowed, uint64_t *written) {
-    std::unique_ptr<char, BufferFree> buffer(static_cast<char *>(std::malloc(ChunkSize)));
+    MallocPointer<char> buffer(static_cast<char *>(std::malloc(ChunkSize)));
     if (!buffer) return Copy::Failed;
     for (;;) {
         int count = unzReadCurrentFile(package, buffer.get(), static_cast<unsigned>(ChunkSize));

@@ -87,14 +87,7 @@ namespace {
 
 // Paths reach Windows as UTF-16 in their long form ("\\?\C:\..."): no length
 // limit, and no name changed on the way (a trailing dot, a device name).
-std::wstring Wide(const std::string &utf8) {
-    int32_t length = 0;
-    uint16_t *text = ZDUtf82Unicode(utf8.c_str(), &length);
-    if (!text) return std::wstring();
-    std::wstring wide(reinterpret_cast<wchar_t *>(text));
-    std::free(text);
-    return wide;
-}
+std::wstring Wide(const std::string &utf8) { return WidePath(utf8.c_str()); }
 
 std::wstring LongPath(const std::wstring &path) {
     if (path.compare(0, 4, L"\\\\?\\") == 0) return path;

@@ -25,10 +25,7 @@ struct ParserFree {
 };
 using Parser = std::unique_ptr<XML_ParserStruct, ParserFree>;
 
-struct BufferFree {
-    void operator()(char *buffer) const { std::free(buffer); }
-};
-using Buffer = std::unique_ptr<char, BufferFree>;
+using Buffer = MallocPointer<char>;
 
 const char *EntryName(const char *partPath) { return partPath[0] == '/' ? partPath + 1 : partPath; }
 
@@ -95,11 +92,9 @@ unzFile OpenPackage(const char *utf8Path, uint64_t *fileSize) {
     FillPackageFileFunctions(&functions, &opening);
 #if defined(_WIN32)
     // Windows takes paths as UTF-16, any Unicode character included.
-    int32_t length = 0;
-    uint16_t *wide = ZDUtf82Unicode(utf8Path, &length);
-    if (!wide) return nullptr;
-    unzFile package = unzOpen2_64(wide, &functions);
-    std::free(wide);
+    std::wstring wide = WidePath(utf8Path);
+    if (wide.empty()) return nullptr;
+    unzFile package = unzOpen2_64(wide.c_str(), &functions);
 #else
     // Paths are UTF-8 byte strings here, which the system takes as they are.
     unzFile package = unzOpen2_64(utf8Path, &functions);

@@ -61,32 +61,20 @@ uint16_t *ZDUtf82Unicode(const char *utf8, int32_t *length) {
 }
 
 #if defined(_WIN32)
-static wchar_t *Wide(const char *path) {
+std::wstring WidePath(const char *utf8) {
     int32_t length = 0;
-    return reinterpret_cast<wchar_t *>(ZDUtf82Unicode(path, &length));
+    MallocPointer<uint16_t> text(ZDUtf82Unicode(utf8, &length));
+    if (!text) return std::wstring();
+    return std::wstring(reinterpret_cast<const wchar_t *>(text.get()), static_cast<size_t>(length));
 }
 
-int32_t ZDMkdir(const char *folder) {
-    wchar_t *w = Wide(folder);
-    int r = _wmkdir(w);
-    std::free(w);
-    return r;
-}
+// A path whose conversion was refused is empty, which no call below accepts.
+int32_t ZDMkdir(const char *folder) { return _wmkdir(WidePath(folder).c_str()); }
 
-int32_t ZDIsFileExists(const char *path) {
-    wchar_t *w = Wide(path);
-    int r = _waccess(w, 0);
-    std::free(w);
-    return r == 0 ? 1 : 0;
-}
+int32_t ZDIsFileExists(const char *path) { return _waccess(WidePath(path).c_str(), 0) == 0 ? 1 : 0; }
 
 std::FILE *ZDfopen(const char *path, const char *mode) {
-    wchar_t *w = Wide(path);
-    wchar_t *m = Wide(mode);
-    std::FILE *f = _wfopen(w, m);
-    std::free(w);
-    std::free(m);
-    return f;
+    return _wfopen(WidePath(path).c_str(), WidePath(mode).c_str());
 }
 #else
 int32_t ZDMkdir(const char *folder) { return mkdir(folder, 0777); }

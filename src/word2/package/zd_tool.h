@@ -5,13 +5,28 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
 
 namespace word2 {
+
+// Owns memory that malloc or the conversion below made, released with free.
+struct FreeMemory {
+    void operator()(void *memory) const { std::free(memory); }
+};
+template <class T>
+using MallocPointer = std::unique_ptr<T, FreeMemory>;
 
 // A new NUL-terminated UTF-16 copy (surrogate pairs for characters beyond the
 // BMP; a malformed sequence becomes U+FFFD), released by the caller with free.
 // *length receives the number of UTF-16 units without the terminator.
 uint16_t *ZDUtf82Unicode(const char *utf8, int32_t *length);
+
+#if defined(_WIN32)
+// A UTF-8 path as Windows takes it, in UTF-16; empty when memory is refused.
+std::wstring WidePath(const char *utf8);
+#endif
 
 // Makes one folder level; an existing folder is fine. The result is not consulted.
 int32_t ZDMkdir(const char *folder);
