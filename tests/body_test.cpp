@@ -673,6 +673,43 @@ TEST(Stops, CompleteReadThroughReadBody) {
     EXPECT_EQ(body.end.blocksStarted, 3);
 }
 
+// The first chunk of the main part ends in a comment after the first
+// paragraph; the poll before the second chunk of the body pass stops it.
+// The last block handed over is both block and previousBlock when the stream
+// ends: it is released and both fields are null in OnEndDocument, while the
+// section stays the one given to that block. The view is the same record in
+// all three callbacks.
+TEST(BodyStops, BetweenTwoBlocksTheHostSeesNoReleasedBlock) {
+    const std::string head = std::string("<?xml version=\"1.0\"?><w:document ") + fixtures::WordNamespaces +
+                             "><w:body><w:p><w:r><w:t>one</w:t></w:r></w:p><!--";
+    const std::string tail = "--><w:p><w:r><w:t>two</w:t></w:r></w:p></w:body></w:document>";
+    Docx docx;
+    docx.documentXml = head + std::string(word2::ChunkSize + 64 - head.size(), 'x') + tail;
+    Host host;
+    // Polls: two chunks of the section pre-pass, then the body pass.
+    host.answerPoll = [&]() { return host.polls == 4 ? 1 : 0; };
+    std::vector<const DocumentView *> views;
+    const Section *blockSection = nullptr;
+    host.inspectBegin = [&](const DocumentView *view) { views.push_back(view); };
+    host.inspectBlock = [&](const DocumentView *view) {
+        views.push_back(view);
+        blockSection = view->section;
+    };
+    host.inspectEnd = [&](const DocumentView *view) { views.push_back(view); };
+    ASSERT_EQ(fixtures::ConvertPackage(docx, host), ResultCancelled);
+    ASSERT_EQ(host.blocks.size(), 1u);
+    EXPECT_EQ(host.polls, 4);
+    EXPECT_EQ(host.endView.block, nullptr);
+    EXPECT_EQ(host.endView.previousBlock, nullptr);
+    EXPECT_EQ(host.endView.blocksStarted, 1);
+    EXPECT_NE(blockSection, nullptr);
+    EXPECT_EQ(host.endView.section, blockSection);
+    EXPECT_EQ(host.endView.newSection, 1);
+    ASSERT_EQ(views.size(), 3u);
+    EXPECT_EQ(views[0], views[1]);
+    EXPECT_EQ(views[1], views[2]);
+}
+
 }  // namespace
 
 // A block that replaces one record billions of times keeps counting up to the

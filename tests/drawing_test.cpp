@@ -2,6 +2,9 @@
 // its shared image id and extent, and the block's allocation count.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -413,6 +416,41 @@ TEST(Drawings, GetInlineImageIdThroughTheTable) {
     EXPECT_EQ(service->GetInlineImageId(&drawing), nullptr);
     EXPECT_EQ(service->GetInlineImageId(nullptr), nullptr);
     FreeWord2Service(service);
+}
+
+// Extents are read as atof reads them and then rounded to the nearest single
+// precision value; the largest finite float printed with its usual nine, or
+// eight, significant digits is that float, not infinity.
+TEST(DrawingExtents, ValuesNextToTheLargestFloatRoundToIt) {
+    struct Case {
+        const char *text;
+        float expected;
+    };
+    const Case cases[] = {
+        {"3.40282347e38", FLT_MAX},
+        {"3.4028235e38", FLT_MAX},    // above FLT_MAX, below the halfway point to 2^128
+        {"-3.4028235e38", -FLT_MAX},
+        {"3.4028236e38", HUGE_VALF},  // beyond the halfway point
+    };
+    for (const Case &t : cases) {
+        SCOPED_TRACE(t.text);
+        Docx docx;
+        docx.body = std::string("<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"") + t.text +
+                    "\" cy=\"1\"/></wp:inline></w:drawing></w:r></w:p>";
+        Host host;
+        bool seen = false;
+        float cx = 0;
+        host.inspectBlock = [&](const DocumentView *view) {
+            const ::Run *run = fixtures::FirstRun(view->block);
+            if (run && run->drawing && run->drawing->extent) {
+                seen = true;
+                cx = run->drawing->extent->cx;
+            }
+        };
+        EXPECT_EQ(fixtures::ConvertPackage(docx, host), ResultOk);
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(cx, t.expected);
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "host.h"
 #include "package/pass_context.h"
 #include "parts/relationships.h"
+#include "record_checks.h"
 #include "zip_surgery.h"
 
 namespace {
@@ -350,6 +351,34 @@ TEST(ImageExtraction, CorpusImagesCopiedExactly) {
         EXPECT_EQ(ListFiles(dir / stem), expected);
     }
     EXPECT_GT(images, 0);
+}
+
+// The current document's output folder, as the host asks for it.
+std::string CurrentOutputFolder(const fixtures::ConvertedPackage &c) {
+    char *folder = c.service()->GetOutputPath(c.service(), "");
+    std::string s = fixtures::Str(folder);
+    std::free(folder);
+    return s;
+}
+
+// A linked picture is an image relationship whose target is a URL outside the
+// package. Its part path names no entry, so nothing is written, nothing is
+// read from the file system, and the conversion goes on.
+TEST(ImageRelationships, ExternalTargetsWriteNoFile) {
+    Docx docx;
+    docx.body = "<w:p><w:r><w:t>text</w:t></w:r></w:p>";
+    docx.documentRels = Rel("rIdWeb", "image", "http://example.com/a.png", true) +
+                        Rel("rIdFile", "image", "file:///etc/hostname", true) +
+                        Rel("rIdImg", "image", "media/image1.png");
+    docx.extra = {{"word/media/image1.png", "png bytes"}};
+    fixtures::ConvertedPackage c(docx.Entries(), "in.docx");
+    EXPECT_EQ(c.result(), ResultOk) << c.errors();
+    EXPECT_EQ(c.errors(), "");
+    EXPECT_EQ(c.blocks(), 1u);
+    EXPECT_EQ(fixtures::ListFiles(CurrentOutputFolder(c)), Files{"word/media/image1.png"});
+    Relationship *web = c.service()->FindRelationshipById(c.host().beginView.documentPart, "rIdWeb");
+    ASSERT_NE(web, nullptr);
+    EXPECT_STREQ(web->target, "http://example.com/a.png");
 }
 
 }  // namespace

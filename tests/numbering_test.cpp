@@ -480,4 +480,43 @@ TEST(NumberingPart, CorpusBulletList) {
     }
 }
 
+// The part's root element with the usual namespaces around inner.
+std::string PartRoot(const char *name, const std::string &inner) {
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<") + name + " " + fixtures::WordNamespaces +
+           ">" + inner + "</" + name + ">";
+}
+
+// A definition or an instance wrapped in an unknown element is not made, but
+// the children of the wrapped elements still match their rows by their parent
+// and so fill the last definition and the last instance made before.
+TEST(NumberingRows, OnlyTheParentDecides) {
+    fixtures::Docx docx;
+    docx.body = OneParagraph;
+    docx.numbering = PartRoot("w:numbering",
+                          "<w:abstractNum w:abstractNumId=\"1\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/></w:lvl>"
+                          "</w:abstractNum>"
+                          "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"1\"/></w:num>"
+                          "<w:wrap><w:abstractNum w:abstractNumId=\"9\"><w:multiLevelType w:val=\"singleLevel\"/>"
+                          "<w:lvl w:ilvl=\"4\"><w:start w:val=\"7\"/><w:numFmt w:val=\"upperRoman\"/></w:lvl>"
+                          "</w:abstractNum>"
+                          "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"5\"/></w:num></w:wrap>");
+    fixtures::ConvertedPackage doc(docx.Entries(), "list.docx");
+    ASSERT_EQ(doc.result(), ResultOk);
+    const NumberingPart *numbering = doc.host().beginView.numberingPart;
+    ASSERT_NE(numbering, nullptr);
+    ASSERT_EQ(numbering->abstractNumCount, 1);
+    ASSERT_EQ(numbering->numCount, 1);
+    const AbstractNumbering *definition = numbering->firstAbstractNum;
+    EXPECT_EQ(definition->abstractNumId, 1);
+    EXPECT_STREQ(definition->multiLevelType, "singleLevel");
+    ASSERT_EQ(definition->levelCount, 2);
+    const NumberingLevel *added = definition->lastLevel;
+    EXPECT_EQ(added->ilvl, 4);
+    EXPECT_EQ(added->start, 7);
+    EXPECT_STREQ(added->numFmt, "upperRoman");
+    EXPECT_EQ(definition->firstLevel->start, 1);
+    EXPECT_EQ(numbering->firstNum->numId, 1);
+    EXPECT_EQ(numbering->firstNum->abstractNumId, 5);
+}
+
 }  // namespace

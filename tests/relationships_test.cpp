@@ -4,6 +4,8 @@
 // the operation table.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -425,6 +427,78 @@ TEST(DocumentRelationships, PartNamesAreFoundWhateverTheirAsciiCase) {
     ASSERT_NE(c.part(), nullptr);
     EXPECT_NE(c.service()->FindRelationshipById(c.part(), "rIdS"), nullptr);
     EXPECT_EQ(c.host().blocks.size(), 1u);
+}
+
+using Strings = std::vector<std::string>;
+
+// The current document's output folder, as the host asks for it.
+std::string OutputFolder(const fixtures::ConvertedPackage &c) {
+    char *folder = c.service()->GetOutputPath(c.service(), "");
+    std::string s = Str(folder);
+    std::free(folder);
+    return s;
+}
+
+Strings Steps(const fixtures::Host &host) {
+    Strings steps;
+    host.StepsOnly(&steps);
+    return steps;
+}
+
+// A main part whose name has no file name ("" or "/") has no folder, so its
+// relationships are "_rels/document.xml.rels". The relationships part named
+// after the main part would be "_rels/" + "" + ".rels", which is the package
+// relationships part itself: it must not be read as the main part's.
+TEST(MainPartNames, AnEmptyFileNameReadsTheFixedRelationshipsName) {
+    for (const char *target : {"", "/"}) {
+        SCOPED_TRACE(std::string("Target \"") + target + "\"");
+        std::vector<Entry> entries = {
+            {"_rels/.rels", Relationships(Rel("rId1", "officeDocument", target))},
+            {"_rels/document.xml.rels", Relationships(Rel("rIdS", "settings", "settings.xml"))},
+            {"word/document.xml", MainXml},
+        };
+        Converted c(entries);
+        // The main part "" is not in the package: the section pre-pass stops the document.
+        EXPECT_EQ(c.result(), ResultPartMissing);
+        EXPECT_EQ(c.errors(), "");
+        EXPECT_EQ(Steps(c.host()), (Strings{"step 0 1", "step 0 2", "step 0 3", "step 0 4", "step 0 5"}));
+        DocumentPart *part = c.part();
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->folder, nullptr);
+        ASSERT_NE(part->relationships, nullptr);
+        EXPECT_STREQ(part->relationships->path, "_rels/document.xml.rels");
+        EXPECT_NE(c.service()->FindRelationshipById(part, "rIdS"), nullptr);
+        EXPECT_EQ(c.service()->FindRelationshipById(part, "rId1"), nullptr)
+            << "the package relationships were read as the main part's";
+    }
+}
+
+// A Target with two leading "/" loses one in the package relationships, so the
+// main part's path keeps the other. Every part read from it then still names
+// the usual entries, since the streaming and the image copy drop one "/" too.
+TEST(MainPartNames, TwoLeadingSlashesStillNameTheUsualParts) {
+    fixtures::Docx docx;
+    docx.body = "<w:p><w:r><w:t>text</w:t></w:r></w:p>";
+    docx.documentRels = Rel("rIdImg", "image", "media/image1.png");
+    docx.styles = std::string("<w:styles ") + fixtures::WordNamespaces +
+                  "><w:style w:type=\"paragraph\" w:styleId=\"S\"/></w:styles>";
+    docx.extra = {{"word/media/image1.png", "png bytes"}};
+    std::vector<Entry> entries = docx.Entries();
+    for (Entry &e : entries)
+        if (e.name == "_rels/.rels") e.data = Relationships(Rel("rId1", "officeDocument", "//word/document.xml"));
+    Converted c(entries);
+    ASSERT_EQ(c.result(), ResultOk) << c.errors();
+    DocumentPart *part = c.part();
+    ASSERT_NE(part, nullptr);
+    EXPECT_STREQ(part->path, "/word/document.xml");
+    EXPECT_STREQ(part->folder, "/word/");
+    EXPECT_STREQ(part->relationships->path, "/word/_rels/document.xml.rels");
+    StylesPart *styles = c.service()->GetStylesPart(part, nullptr);
+    ASSERT_NE(styles, nullptr);
+    EXPECT_STREQ(styles->path, "/word/styles.xml");
+    EXPECT_NE(c.service()->FindStyleById(styles, "S"), nullptr) << "the styles part was read";
+    EXPECT_EQ(c.blocks(), 1u);
+    EXPECT_EQ(fixtures::ListFiles(OutputFolder(c)), Strings{"word/media/image1.png"});
 }
 
 }  // namespace

@@ -567,4 +567,34 @@ TEST(StylesPart, CorpusKnownStyles) {
     EXPECT_STREQ(tableNormal->tblPr->tblCellMar->rightType, "dxa");
 }
 
+// The part's root element with the usual namespaces around inner.
+std::string PartRoot(const char *name, const std::string &inner) {
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<") + name + " " + fixtures::WordNamespaces +
+           ">" + inner + "</" + name + ">";
+}
+
+// Row "w:tblCellMar / any name" asks for the grandparent of the margins
+// element (GG) to be "w:style", whatever stands between; the margins element
+// itself need not be the one the style's "w:tblPr" made.
+TEST(StylesRows, CellMarginSidesNeedTheStyleTwoElementsUp) {
+    fixtures::Docx docx;
+    docx.body = OneParagraph;
+    docx.styles = PartRoot("w:styles",
+                       "<w:style w:type=\"table\" w:styleId=\"T\"><w:tblPr><w:tblCellMar/></w:tblPr>"
+                       "<w:other><w:tblCellMar><w:top w:w=\"5\" w:type=\"dxa\"/></w:tblCellMar></w:other>"
+                       "<w:a><w:b><w:tblCellMar><w:left w:w=\"6\" w:type=\"pct\"/></w:tblCellMar></w:b></w:a>"
+                       "</w:style>");
+    fixtures::ConvertedPackage doc(docx.Entries(), "styled.docx");
+    ASSERT_EQ(doc.result(), ResultOk);
+    Style *style = doc.service()->FindStyleById(doc.host().beginView.stylesPart, "T");
+    ASSERT_NE(style, nullptr);
+    ASSERT_NE(style->tblPr, nullptr);
+    const CellMargins *margins = style->tblPr->tblCellMar;
+    ASSERT_NE(margins, nullptr);
+    EXPECT_EQ(margins->topW, 5);  // GG is the style
+    EXPECT_STREQ(margins->topType, "dxa");
+    EXPECT_EQ(margins->leftW, 0);  // GG is "w:a"
+    EXPECT_EQ(margins->leftType, nullptr);
+}
+
 }  // namespace
