@@ -14,9 +14,16 @@
  * <outputRoot><file name without extension>/, copies the main part's image parts
  * into it at their paths within the package, then calls onBeginDocument, one
  * onBlock per child of the document body (a paragraph, a table, or any other
- * element as an empty block), and onEndDocument. onProgress receives nine
- * report steps per document and polls (all arguments 0) that stop the work
- * when answered non-zero. The first document that fails ends the conversion.
+ * element as an empty block), and onEndDocument (also when the body could not
+ * be read or was cancelled). onProgress receives nine report steps per
+ * document (1 output folder made, 2 package relationships, 3 main part's
+ * relationships, 4 numbering, 5 styles, 6 sections, 7 images copied, 8 body
+ * read, 9 finished) and, between them, polls (all arguments 0): before each
+ * relationship while images are copied and before each 5 MiB chunk of the
+ * main part, in both of its passes. A non-zero answer stops the work. The first
+ * document that fails ends the conversion; the later ones are not begun.
+ * Nothing is written through a link below the output root (the root itself
+ * may be one), and an existing file is never replaced.
  *
  * Records: plain structures, each allocated zero-filled; an absent element or
  * attribute leaves its field 0 or NULL. Strings are NUL-terminated UTF-8 copies
@@ -69,6 +76,35 @@
  * 10,000 rows of 10 cells, each cell with a paragraph of two runs, takes about
  * half of a block's; the blocks of ordinary documents take a few kilobytes.
  * CreateWord2Service returns NULL when it cannot get its memory.
+ *
+ * Diagnostics: the library writes one line to standard error, and flushes it,
+ * for each of these; nothing else is written there, and Convert's result
+ * stays the reference:
+ *   "Cannot open <path>"          the queued file cannot be opened as a ZIP
+ *                                 package (result 4);
+ *   "<reader message> at line <N> -><part>"
+ *                                 a part is malformed XML, or stopped (a
+ *                                 budget spent, memory refused, elements nested
+ *                                 more than 10,000 deep): the message is the
+ *                                 XML reader's own ("not well-formed (invalid
+ *                                 token)", "no element found", ...; "parsing
+ *                                 aborted" for every stop), <part> the entry's
+ *                                 name without a leading "/";
+ *   "Error <code> with zipfile: <part>"
+ *                                 reading or inflating the entry failed
+ *                                 (result 6; <code> is minizip's, negative);
+ *   "out of memory -><path>"      memory refused outside a part's reading:
+ *                                 <path> is the document's (result 2), the
+ *                                 output root, or a path AddFile could not
+ *                                 queue (Convert then gives 2 at once);
+ *   "image limit reached -><part>"
+ *                                 a document's images reached their file or
+ *                                 byte limit (10,000 files and folders; 4 GiB,
+ *                                 or 100 times the package's size when less):
+ *                                 once per document, naming the first image
+ *                                 skipped; the conversion goes on.
+ * A part missing or not openable (results 3 and 5) writes nothing. A styles or
+ * numbering part that is malformed writes its line and the document goes on.
  */
 #ifndef ZD_WORD2_H
 #define ZD_WORD2_H
@@ -590,11 +626,18 @@ typedef struct Word2Service {
     Relationship *(ZD_WORD2_CALL *FindRelationshipById)(DocumentPart *part, const char *id);
     /* Image relationship id of a drawing's inline picture, or NULL. */
     char *(ZD_WORD2_CALL *GetInlineImageId)(Drawing *drawing);
+    /* The payload of the main part's first ZD_WORD2_REL_STYLES relationship, or NULL;
+     * found (optional) receives that relationship, also when it has no payload, and is
+     * left as it was when there is none. */
     StylesPart *(ZD_WORD2_CALL *GetStylesPart)(DocumentPart *part, Relationship **found);
+    /* The numbering part, as GetStylesPart finds the styles part. */
     NumberingPart *(ZD_WORD2_CALL *GetNumberingPart)(DocumentPart *part, Relationship **found);
     /* Payload of the first relationship of that type (found receives it even without payload). */
     void *(ZD_WORD2_CALL *FindRelationshipByType)(DocumentPart *part, const char *type, Relationship **found);
+    /* First style whose "w:name" equals name exactly (case-sensitive), or NULL; NULL
+     * styles or name gives NULL. */
     Style *(ZD_WORD2_CALL *FindStyleByName)(StylesPart *styles, const char *name);
+    /* First style whose "w:styleId" equals styleId exactly, as FindStyleByName. */
     Style *(ZD_WORD2_CALL *FindStyleById)(StylesPart *styles, const char *styleId);
     /* Abstract definition named by the first instance with that numId. */
     AbstractNumbering *(ZD_WORD2_CALL *FindAbstractNumbering)(NumberingPart *numbering, int32_t numId);
