@@ -55,7 +55,7 @@ echo
 echo "== Markdown: ${output#"$root"/}/$name.md"
 if [ -d "$output/$name" ]; then
   echo "== images (linked from the Markdown, relative to it):"
-  (cd "$output" && find "$name" -type f | sort | sed 's/^/   /')
+  (cd "$output" && find "$name" -type f ! -name '.word2-pictures' | sort | sed 's/^/   /')
 else
   echo "== the document has no images"
 fi
