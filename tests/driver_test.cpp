@@ -10,16 +10,22 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include "docx_builder.h"
 #include "host.h"
+#include "package/memory_budget.h"
 #include "record_checks.h"
-#include "word2_process.h"
 
 namespace {
 
@@ -76,18 +82,122 @@ std::string TakeString(char *text) {
     return s;
 }
 
-// Runs a conversion with its standard error captured.
+// The record bytes charged while a service is made and converts an empty queue.
+uint64_t EmptyConversionBytes() {
+    static const uint64_t bytes = [] {
+        Host host;
+        uint64_t before = word2::ThreadAllocationTotals().recordBytes;
+        Conversion conversion({}, "", host);
+        return word2::ThreadAllocationTotals().recordBytes - before;
+    }();
+    return bytes;
+}
+
+// Runs a conversion with its standard error captured, and counts the record
+// bytes its documents made (the handle of each document whose package opened,
+// and everything read for it).
 struct Captured {
     std::unique_ptr<Conversion> conversion;
     std::string errors;
+    uint64_t recordBytes = 0;
     Captured(const std::vector<std::string> &files, const std::string &root, Host &host) {
+        const uint64_t service = EmptyConversionBytes();  // measured first, on its own
+        uint64_t before = word2::ThreadAllocationTotals().recordBytes + service;
         testing::internal::CaptureStderr();
         conversion.reset(new Conversion(files, root, host));
         errors = testing::internal::GetCapturedStderr();
+        recordBytes = word2::ThreadAllocationTotals().recordBytes - before;
     }
     int32_t result() const { return conversion->result(); }
     Word2Service *service() const { return conversion->service(); }
 };
+
+// A document's handle: the handle, its package relationships and their path.
+const uint64_t HandleBytes = word2::ChargeFor(sizeof(PackageHandle)) +
+                             word2::ChargeFor(sizeof(PackageRelationships)) + word2::ChargeFor(sizeof("_rels/.rels"));
+
+// Whether the process holds the file open no more. On Windows a file opens
+// without sharing only while no other handle is open on it (the library opens
+// packages sharing reads only); on Linux no descriptor of the process names it.
+testing::AssertionResult PackageClosed(const std::string &path) {
+#if defined(_WIN32)
+    int length = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length > 0 ? length : 1), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, &wide[0], length);
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return testing::AssertionFailure() << path << " cannot be opened alone (error " << GetLastError() << ")";
+    CloseHandle(handle);
+    return testing::AssertionSuccess();
+#elif defined(__linux__)
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path file = fs::canonical(path, ec);
+    if (ec) return testing::AssertionFailure() << path << " is not there";
+    for (const fs::directory_entry &fd : fs::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code link;
+        if (fs::read_symlink(fd.path(), link) == file)
+            return testing::AssertionFailure() << path << " is still open as descriptor " << fd.path().filename();
+    }
+    if (ec) return testing::AssertionFailure() << "/proc/self/fd cannot be read";
+    return testing::AssertionSuccess();
+#else
+    (void)path;
+    return testing::AssertionSuccess() << "not checked on this system";
+#endif
+}
+
+// A host written against the bare table, for what the recording host does not
+// show: the exact arguments of the callbacks and calls made from inside them.
+struct RawHost {
+    Word2Service *service = nullptr;
+    std::vector<std::string> calls;
+    std::vector<std::string> outputPaths;  // GetOutputPath during OnBeginDocument
+    std::vector<std::string> folders;      // GetOutputPath("") at each document's step 1
+    std::string errors;                    // the conversion's standard error
+    std::string addDuring;                 // queued from inside OnBeginDocument when set
+};
+thread_local RawHost *rawHost = nullptr;
+
+int32_t RawDocument(const char *what, const DocumentView *view, void *data) {
+    RawHost *host = rawHost;
+    host->calls.push_back(std::string(what) + (data == host ? " data" : " other") + (view ? "" : " noview"));
+    return 99;  // ignored
+}
+
+int32_t RawBegin(const DocumentView *view, void *data) {
+    RawHost *host = rawHost;
+    host->outputPaths.push_back(TakeString(OutputPath(host->service, "word/media/image1.png")));
+    host->outputPaths.push_back(TakeString(OutputPath(host->service, "/word/media/image1.png")));
+    if (!host->addDuring.empty()) {
+        host->service->AddFile(host->service, host->addDuring.c_str());
+        host->addDuring.clear();
+    }
+    return RawDocument("begin", view, data);
+}
+int32_t RawBlock(const DocumentView *view, void *data) { return RawDocument("block", view, data); }
+int32_t RawEnd(const DocumentView *view, void *data) { return RawDocument("end", view, data); }
+
+int32_t RawProgress(void *data, int32_t fileIndex, int32_t step, int32_t stepCount, int32_t last) {
+    RawHost *host = rawHost;
+    std::string who = data == nullptr ? "null" : data == &host->calls ? "progress" : "other";
+    if (data && step == 1) host->folders.push_back(TakeString(OutputPath(host->service, "")));
+    host->calls.push_back("progress " + who + " " + std::to_string(fileIndex) + " " + std::to_string(step) + " " +
+                          std::to_string(stepCount) + " " + std::to_string(last));
+    return 0;
+}
+
+int32_t RawConvert(RawHost &host, const std::vector<std::string> &files, const std::string &root) {
+    if (!host.service) host.service = CreateWord2Service();
+    for (const std::string &f : files) host.service->AddFile(host.service, f.c_str());
+    rawHost = &host;
+    testing::internal::CaptureStderr();
+    int32_t result = host.service->Convert(host.service, root.c_str(), RawBegin, RawBlock, RawEnd, &host,
+                                           RawProgress, &host.calls);
+    host.errors = testing::internal::GetCapturedStderr();
+    rawHost = nullptr;
+    return result;
+}
 
 TEST(Convert, OneGoodDocumentGivesTheFullSequence) {
     TempDir dir;
@@ -101,7 +211,7 @@ TEST(Convert, OneGoodDocumentGivesTheFullSequence) {
     EXPECT_EQ(host.beginView.numberingPart, nullptr);
     EXPECT_EQ(host.beginView.stylesPart, nullptr);
     EXPECT_EQ(fixtures::ListFiles(dir / "in"), Events{"word/media/image1.png"});
-    EXPECT_EQ(c.service()->process->package.zip, nullptr) << "the package is closed";
+    EXPECT_TRUE(PackageClosed(dir / "in.docx"));
 }
 
 TEST(Convert, TheSecondDocumentsEventsFollowTheFirsts) {
@@ -109,12 +219,20 @@ TEST(Convert, TheSecondDocumentsEventsFollowTheFirsts) {
     GoodDocx().Write(dir / "a.docx");
     GoodDocx().Write(dir / "b.docx");
     Host host;
+    std::vector<DocumentPart *> parts;
+    host.inspectBegin = [&](const DocumentView *view) { parts.push_back(view->documentPart); };
     Captured c({dir / "a.docx", dir / "b.docx", dir / "a.docx"}, dir / "", host);
     EXPECT_EQ(c.result(), ResultOk);
     // A file queued twice is converted twice.
     EXPECT_EQ(host.events, Concat(Concat(GoodEvents(0), GoodEvents(1)), GoodEvents(2)));
-    EXPECT_EQ(c.service()->process->packageRelationships.size(), 3u);
-    EXPECT_EQ(c.service()->process->currentDocument, 2);
+    // Each document has records of its own, all alive after Convert.
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(std::set<DocumentPart *>(parts.begin(), parts.end()).size(), 3u);
+    for (DocumentPart *part : parts) EXPECT_NE(c.service()->FindRelationshipById(part, "rIdImg"), nullptr);
+    // The document last begun is the third: its folder is the current one.
+    EXPECT_EQ(TakeString(OutputPath(c.service(), "")), dir / "a/");
+    EXPECT_TRUE(PackageClosed(dir / "a.docx"));
+    EXPECT_TRUE(PackageClosed(dir / "b.docx"));
 }
 
 TEST(Convert, ANonexistentFileIsReportedAndStopsTheConversion) {
@@ -128,7 +246,7 @@ TEST(Convert, ANonexistentFileIsReportedAndStopsTheConversion) {
     EXPECT_EQ(host.events, Events{"step 0 1"});
     EXPECT_TRUE(IsFolder(dir / "missing file")) << "its folder is made before the package is opened";
     EXPECT_FALSE(fixtures::FileExists(dir / "good")) << "the next document is not begun";
-    EXPECT_TRUE(c.service()->process->packageRelationships.empty()) << "no handle without a package";
+    EXPECT_EQ(c.recordBytes, 0u) << "no handle without a package";
 }
 
 TEST(Convert, AFailingSecondDocumentKeepsTheFirstsWork) {
@@ -213,8 +331,13 @@ TEST(Convert, TheThreeMainPartsStopTheDocumentAndTheDefinitionPartsDoNot) {
         EXPECT_EQ(c.result(), t.result) << t.name;
         EXPECT_EQ(WithoutPolls(host.events), t.events) << t.name;
         EXPECT_EQ(c.errors, t.message) << t.name;
-        EXPECT_EQ(c.service()->process->package.zip, nullptr) << t.name;
-        EXPECT_EQ(c.service()->process->packageRelationships.size(), 1u) << t.name;
+        EXPECT_TRUE(PackageClosed(dir / "in.docx")) << t.name;
+        // The document's handle is made once the package is open, whatever
+        // stops the document later; the sanitizer build sees it released.
+        EXPECT_GE(c.recordBytes, HandleBytes) << t.name;
+        if (t.result == ResultPartMissing && t.events.size() == 1) {
+            EXPECT_EQ(c.recordBytes, HandleBytes) << t.name << ": the handle alone";
+        }
     }
 }
 
@@ -241,7 +364,7 @@ TEST(Convert, AReportAnswerStopsWithTheHostsValue) {
         EXPECT_EQ(WithoutPolls(host.events), expected) << "step " << t.step;
         // Images are copied after step 6 and before step 7.
         EXPECT_EQ(fixtures::ListFiles(dir / "in").size(), t.step >= 7 ? 1u : 0u) << "step " << t.step;
-        EXPECT_EQ(c.service()->process->package.zip, nullptr) << "step " << t.step;
+        EXPECT_TRUE(PackageClosed(dir / "in.docx")) << "step " << t.step;
         EXPECT_FALSE(fixtures::FileExists(dir / "next"));
         EXPECT_EQ(c.errors, "");
     }
@@ -269,7 +392,7 @@ TEST(Convert, ANonZeroPollInTheSectionPrePassCancelsBeforeAnyImage) {
     EXPECT_EQ(host.events, Concat(Steps(0, 1, 5), Events{"poll"}));
     EXPECT_TRUE(fixtures::ListFiles(dir / "a").empty());
     EXPECT_FALSE(fixtures::FileExists(dir / "b"));
-    EXPECT_EQ(c.service()->process->package.zip, nullptr);
+    EXPECT_TRUE(PackageClosed(dir / "a.docx"));
 }
 
 TEST(Convert, ANonZeroPollOfTheImageLoopStopsWithTheHostsValue) {
@@ -303,7 +426,6 @@ TEST(Convert, AnEmptyQueueReportsNothingAndMakesNoFolder) {
     EXPECT_TRUE(host.events.empty());
     EXPECT_EQ(c.errors, "");
     EXPECT_FALSE(fixtures::FileExists(dir / "out"));
-    EXPECT_EQ(c.service()->process->package.outputRoot, dir / "out/") << "the root still gains its \"/\"";
     EXPECT_EQ(OutputPath(c.service(), "x"), nullptr) << "no document has begun";
 }
 
@@ -314,7 +436,7 @@ TEST(Convert, TheOutputRootGetsOneSlash) {
         Host host;
         Captured c({dir / "in.docx"}, root, host);
         EXPECT_EQ(c.result(), ResultOk) << root;
-        EXPECT_EQ(c.service()->process->package.outputRoot, dir / "") << root;
+        EXPECT_EQ(TakeString(OutputPath(c.service(), "")), dir / "in/") << root;
         EXPECT_EQ(TakeString(OutputPath(c.service(), "word/media/image1.png")), dir / "in/word/media/image1.png")
             << root;
     }
@@ -358,14 +480,15 @@ TEST(Convert, AnEmptyRootPutsTheFoldersInTheCurrentFolder) {
     GoodDocx().Write(input / "in.docx");
     InFolder here(work.path());
     ASSERT_TRUE(here.ok());
-    Host host;
-    Captured c({input / "in.docx", input / ".docx"}, "", host);
-    EXPECT_EQ(c.result(), ResultPackageNotOpened);  // ".docx" does not exist
-    EXPECT_EQ(c.service()->process->package.outputRoot, "");
-    EXPECT_EQ(c.service()->process->outputFolders, (Events{"in/", "./"}));
+    RawHost host;
+    EXPECT_EQ(RawConvert(host, {input / "in.docx", input / ".docx"}, ""), ResultPackageNotOpened);
+    EXPECT_EQ(host.errors, "Cannot open " + (input / ".docx") + "\n");  // it does not exist
+    // The folders, as GetOutputPath names them, are relative to the current one.
+    EXPECT_EQ(host.folders, (Events{"in/", "./"}));
     EXPECT_TRUE(fixtures::FileExists(work / "in/word/media/image1.png"));
     // The document named ".docx" has an empty stem: its folder is the current one, not "/".
-    EXPECT_EQ(TakeString(OutputPath(c.service(), "word/x.png")), "./word/x.png");
+    EXPECT_EQ(TakeString(OutputPath(host.service, "word/x.png")), "./word/x.png");
+    FreeWord2Service(host.service);
 }
 
 struct StemCase {
@@ -401,20 +524,21 @@ TEST(Convert, TheOutputFolderIsNamedAfterTheFile) {
     };
     for (const StemCase &t : cases) {
         TempDir input, out;
-        Host host;
-        Captured c({input / t.file}, out.path(), host);
-        EXPECT_EQ(c.result(), ResultPackageNotOpened) << t.file;
+        RawHost host;
+        EXPECT_EQ(RawConvert(host, {input / t.file}, out.path()), ResultPackageNotOpened) << t.file;
         std::string folder = out / (std::string(t.folder) + "/");
-        EXPECT_EQ(c.service()->process->outputFolders, Events{folder}) << t.file;
+        EXPECT_EQ(host.folders, Events{folder}) << t.file;
         EXPECT_TRUE(IsFolder(folder)) << t.file;
-        EXPECT_EQ(TakeString(OutputPath(c.service(), "x")), folder + "x") << t.file;
+        EXPECT_EQ(TakeString(OutputPath(host.service, "x")), folder + "x") << t.file;
+        FreeWord2Service(host.service);
     }
     // A queued path without "/" and without ".": the whole path is the stem.
     TempDir out;
-    Host host;
-    Captured c({"just-a-name"}, out.path(), host);
-    EXPECT_EQ(c.service()->process->outputFolders, Events{out / "just-a-name/"});
+    RawHost host;
+    RawConvert(host, {"just-a-name"}, out.path());
+    EXPECT_EQ(host.folders, Events{out / "just-a-name/"});
     EXPECT_TRUE(IsFolder(out / "just-a-name"));
+    FreeWord2Service(host.service);
 }
 
 TEST(Convert, DocumentsWithTheSameStemShareTheirFolder) {
@@ -430,57 +554,11 @@ TEST(Convert, DocumentsWithTheSameStemShareTheirFolder) {
     Captured c({dir / "a/doc.docx", dir / "b/doc.docx"}, out.path(), host);
     EXPECT_EQ(c.result(), ResultOk);
     EXPECT_EQ(host.events, Concat(GoodEvents(0), GoodEvents(1)));
-    EXPECT_EQ(c.service()->process->outputFolders, (Events{out / "doc/", out / "doc/"}));
+    // The first document's image is in out/doc/, and the second's folder is that one too.
+    EXPECT_EQ(TakeString(OutputPath(c.service(), "")), out / "doc/");
     EXPECT_EQ(fixtures::ListFiles(out.path()), Events{"doc/word/media/image1.png"});
     // The second document's image is already there and is not written again.
     EXPECT_EQ(fixtures::ReadFile(out / "doc/word/media/image1.png"), "\x89PNG image bytes");
-}
-
-// A host written against the bare table, for what the recording host does not
-// show: the exact arguments of the callbacks and calls made from inside them.
-struct RawHost {
-    Word2Service *service = nullptr;
-    std::vector<std::string> calls;
-    std::vector<std::string> outputPaths;  // GetOutputPath during OnBeginDocument
-    std::string addDuring;                 // queued from inside OnBeginDocument when set
-};
-thread_local RawHost *rawHost = nullptr;
-
-int32_t RawDocument(const char *what, const DocumentView *view, void *data) {
-    RawHost *host = rawHost;
-    host->calls.push_back(std::string(what) + (data == host ? " data" : " other") + (view ? "" : " noview"));
-    return 99;  // ignored
-}
-
-int32_t RawBegin(const DocumentView *view, void *data) {
-    RawHost *host = rawHost;
-    host->outputPaths.push_back(TakeString(OutputPath(host->service, "word/media/image1.png")));
-    host->outputPaths.push_back(TakeString(OutputPath(host->service, "/word/media/image1.png")));
-    if (!host->addDuring.empty()) {
-        host->service->AddFile(host->service, host->addDuring.c_str());
-        host->addDuring.clear();
-    }
-    return RawDocument("begin", view, data);
-}
-int32_t RawBlock(const DocumentView *view, void *data) { return RawDocument("block", view, data); }
-int32_t RawEnd(const DocumentView *view, void *data) { return RawDocument("end", view, data); }
-
-int32_t RawProgress(void *data, int32_t fileIndex, int32_t step, int32_t stepCount, int32_t last) {
-    RawHost *host = rawHost;
-    std::string who = data == nullptr ? "null" : data == &host->calls ? "progress" : "other";
-    host->calls.push_back("progress " + who + " " + std::to_string(fileIndex) + " " + std::to_string(step) + " " +
-                          std::to_string(stepCount) + " " + std::to_string(last));
-    return 0;
-}
-
-int32_t RawConvert(RawHost &host, const std::vector<std::string> &files, const std::string &root) {
-    host.service = CreateWord2Service();
-    for (const std::string &f : files) host.service->AddFile(host.service, f.c_str());
-    rawHost = &host;
-    int32_t result = host.service->Convert(host.service, root.c_str(), RawBegin, RawBlock, RawEnd, &host,
-                                           RawProgress, &host.calls);
-    rawHost = nullptr;
-    return result;
 }
 
 TEST(Convert, CallbacksReceiveTheirDataWordsAndTheFixedArguments) {
@@ -526,9 +604,14 @@ TEST(Convert, FilesQueuedDuringConvertAreNotConverted) {
     RawHost host;
     host.addDuring = dir / "in.docx";
     EXPECT_EQ(RawConvert(host, {dir / "in.docx"}, dir / ""), ResultOk);
-    EXPECT_EQ(host.service->process->files.size(), 2u);
-    EXPECT_EQ(host.service->process->outputFolders.size(), 1u);
+    // One document begun: one folder, the steps of queue position 0 only.
+    EXPECT_EQ(host.folders, Events{dir / "in/"});
     EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "begin data"), 1);
+    for (const std::string &call : host.calls) {
+        if (call.rfind("progress progress ", 0) == 0) {
+            EXPECT_EQ(call.rfind("progress progress 0 ", 0), 0u) << call;
+        }
+    }
     FreeWord2Service(host.service);
 }
 
@@ -541,7 +624,13 @@ TEST(Service, AddFileKeepsACopyOfThePath) {
     buffer.push_back('\0');
     service->AddFile(service, buffer.data());
     std::memset(buffer.data(), 'z', buffer.size() - 1);
-    EXPECT_EQ(service->process->files, Events{path});
+    // The path queued is the one given: that document is converted.
+    RawHost host;
+    host.service = service;
+    TempDir out;
+    EXPECT_EQ(RawConvert(host, {}, out.path()), ResultOk) << host.errors;
+    EXPECT_EQ(host.folders, Events{out / "in/"});
+    EXPECT_EQ(fixtures::ListFiles(out / "in"), Events{"word/media/image1.png"});
     FreeWord2Service(service);
 }
 
@@ -572,18 +661,20 @@ TEST(Service, TwoServicesShareNothing) {
     Word2Service *busy = CreateWord2Service();
     EXPECT_NE(idle->process, busy->process);
     busy->AddFile(busy, (dir / "in.docx").c_str());
-    EXPECT_TRUE(idle->process->files.empty());
     // The idle service queued nothing: its conversion reports nothing and
     // leaves the other service's queue alone.
     RawHost host;
     host.service = idle;
-    rawHost = &host;
-    EXPECT_EQ(idle->Convert(idle, (dir / "").c_str(), RawBegin, RawBlock, RawEnd, &host, RawProgress, &host.calls),
-              ResultOk);
-    rawHost = nullptr;
+    EXPECT_EQ(RawConvert(host, {}, dir / ""), ResultOk);
     EXPECT_TRUE(host.calls.empty());
-    EXPECT_EQ(busy->process->files.size(), 1u);
-    EXPECT_TRUE(busy->process->outputFolders.empty());
+    EXPECT_EQ(OutputPath(busy, "x"), nullptr) << "the busy service has begun no document";
+    // The busy service still holds its one document, and converts it alone.
+    RawHost other;
+    other.service = busy;
+    TempDir out;
+    EXPECT_EQ(RawConvert(other, {}, out.path()), ResultOk);
+    EXPECT_EQ(other.folders, Events{out / "in/"});
+    EXPECT_EQ(std::count(other.calls.begin(), other.calls.end(), "begin data"), 1);
     FreeWord2Service(busy);
     FreeWord2Service(idle);
 }
@@ -604,8 +695,10 @@ TEST(Service, LookupsStillWorkAfterConvertReturned) {
     fixtures::WriteZip(dir / "broken.docx", GoodEntriesWith("word/document.xml", &malformedMain));
     Host host;
     StylesPart *styles = nullptr;
+    std::vector<DocumentPart *> parts;  // the main part of each document begun
     host.inspectBegin = [&](const DocumentView *view) {
         if (!styles) styles = view->stylesPart;
+        parts.push_back(view->documentPart);
     };
     Captured c({dir / "styled.docx", dir / "plain.docx", dir / "broken.docx"}, dir / "", host);
     EXPECT_EQ(c.result(), ResultXmlError);
@@ -615,16 +708,16 @@ TEST(Service, LookupsStillWorkAfterConvertReturned) {
     ASSERT_NE(heading, nullptr);
     EXPECT_EQ(s->FindStyleByName(styles, "heading 1"), heading);
 
-    std::vector<PackageHandle *> &handles = s->process->packageRelationships;
-    ASSERT_EQ(handles.size(), 3u);
-    for (PackageHandle *handle : handles) {
-        DocumentPart *part = s->GetDocumentPart(handle, nullptr);
+    // The broken document stops before its begin: the host holds none of its
+    // records, and only the sanitizer build sees them released.
+    ASSERT_EQ(parts.size(), 2u);
+    for (DocumentPart *part : parts) {
         ASSERT_NE(part, nullptr);
         Relationship *image = s->FindRelationshipById(part, "rIdImg");
         ASSERT_NE(image, nullptr);
         EXPECT_STREQ(image->target, "media/image1.png");
     }
-    EXPECT_EQ(s->GetStylesPart(s->GetDocumentPart(handles[0], nullptr), nullptr), styles);
+    EXPECT_EQ(s->GetStylesPart(parts[0], nullptr), styles);
 }
 
 }  // namespace

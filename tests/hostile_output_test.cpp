@@ -1,8 +1,9 @@
 // Hostile packages and hostile output trees: links planted where the images
 // go, lookups that would be quadratic, and writes that would fill the disk.
-// Where the public table shows nothing, the counts the library keeps (entries
-// read, folders walked and made, bytes written) show the bound. The README's
-// table of hostile input lists these cases.
+// Where the public table shows nothing, the same images copied by the package
+// layer alone show the bound in the counts its package object keeps (entries
+// read, folders walked and made, bytes written). The README's table of hostile
+// input lists these cases.
 #include <gtest/gtest.h>
 
 #if !defined(_WIN32)
@@ -20,7 +21,9 @@
 
 #include "docx_builder.h"
 #include "host.h"
-#include "word2_process.h"
+#include "package/image_extraction.h"
+#include "package/output_tree.h"
+#include "package/package.h"
 
 namespace {
 
@@ -66,8 +69,7 @@ Strings Tree(const std::string &folder) {
 }
 
 // One package converted from "in/doc.docx" into "out/" of a temporary folder,
-// after `prepare` planted what it likes there; the service stays alive for
-// the library's counts.
+// after `prepare` planted what it likes there.
 class TreeRun {
 public:
     TreeRun(const Docx &docx, const std::function<void(const TempDir &)> &prepare = nullptr) {
@@ -80,14 +82,51 @@ public:
         errors = testing::internal::GetCapturedStderr();
     }
     int32_t result() const { return conversion->result(); }
-    const Word2Process &process() const { return *conversion->service()->process; }
-    const word2::TreeCounts &tree() const { return process().package.imageWrites.tree; }
 
     TempDir dir;
     Host host;
     std::unique_ptr<Conversion> conversion;
     std::string errors;
 };
+
+// The image parts of a run's package copied by the package layer alone, as the
+// driver copies them for the document: a package object of its own opened on
+// "in/doc.docx", whose document folder is "pkg/doc/" of the run's folder.
+// Its counts show what the copies cost.
+class PackageImages {
+public:
+    PackageImages(const TreeRun &run, const Strings &parts) {
+        const std::string root = run.dir / "pkg/";
+        fs::create_directories(root);
+        package_.outputRoot = root;
+        package_.outputFolder = root + "doc/";
+        word2::MakeDocumentFolder(root, "doc");
+        uint64_t size = 0;
+        package_.zip = word2::OpenPackage((run.dir / "in/doc.docx").c_str(), &size);
+        EXPECT_NE(package_.zip, nullptr);
+        word2::BeginImages(&package_.imageWrites, size);
+        testing::internal::CaptureStderr();
+        for (const std::string &part : parts) word2::ExtractImage(&package_, part.c_str());
+        errors = testing::internal::GetCapturedStderr();
+        word2::ClosePackage(&package_);
+    }
+    const word2::EntryIndex::Counts &lookups() const { return package_.entryIndex.counts(); }
+    const word2::TreeCounts &tree() const { return package_.imageWrites.tree; }
+    const word2::ImageWrites &writes() const { return package_.imageWrites; }
+
+    std::string errors;
+
+private:
+    word2::Package package_;
+};
+
+// The parts the image relationships of WithImages name: their targets joined
+// to the main part's folder.
+Strings ImageParts(const Strings &targets) {
+    Strings parts;
+    for (const std::string &target : targets) parts.push_back("word/" + target);
+    return parts;
+}
 
 Docx WithImages(const Strings &targets, const std::vector<Entry> &entries) {
     Docx docx;
@@ -222,16 +261,18 @@ TEST(HostileOutput, ImageLookupsAreLinearInTheEntries) {
     EXPECT_EQ(run.result(), ResultOk);
     EXPECT_EQ(run.host.blocks.size(), 1u);
     EXPECT_EQ(fixtures::ListFiles(run.dir / "out/doc").size(), static_cast<size_t>(n / 2));
-    const word2::EntryIndex::Counts &counts = run.process().package.entryIndex.counts();
+    PackageImages images(run, ImageParts(targets));
+    EXPECT_EQ(fixtures::ListFiles(run.dir / "pkg/doc"), fixtures::ListFiles(run.dir / "out/doc"));
+    const word2::EntryIndex::Counts &counts = images.lookups();
     EXPECT_EQ(counts.directoryWalks, 1u);
     EXPECT_EQ(counts.entriesRead, packageEntries);
-    // One lookup per distinct target, and a few for the parts of the document.
-    EXPECT_GE(counts.lookups, static_cast<uint64_t>(n));
-    EXPECT_LE(counts.lookups, static_cast<uint64_t>(n) + 10);
+    // One lookup per distinct target (the conversion adds a few for the parts
+    // of the document).
+    EXPECT_EQ(counts.lookups, static_cast<uint64_t>(n));
     // Only the targets found walk the output tree: the root, the document's
     // folder, word/ and word/media/.
-    EXPECT_EQ(run.tree().foldersOpened, 4u * (n / 2));
-    EXPECT_EQ(run.tree().foldersMade, 2u);
+    EXPECT_EQ(images.tree().foldersOpened, 4u * (n / 2));
+    EXPECT_EQ(images.tree().foldersMade, 2u);
 }
 
 // ---- disk ------------------------------------------------------------------------
@@ -250,8 +291,11 @@ TEST(HostileOutput, MissingDeepTargetsMakeNoFolders) {
     EXPECT_EQ(run.result(), ResultOk);
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(Tree(run.dir / "out"), Strings{"doc"});
-    EXPECT_EQ(run.tree().foldersOpened, 0u);
-    EXPECT_EQ(run.tree().foldersMade, 0u);
+    PackageImages images(run, ImageParts(targets));
+    EXPECT_EQ(images.errors, "");
+    EXPECT_EQ(Tree(run.dir / "pkg"), Strings{"doc"});
+    EXPECT_EQ(images.tree().foldersOpened, 0u);
+    EXPECT_EQ(images.tree().foldersMade, 0u);
 }
 
 // One entry of 1 MiB that deflates to almost nothing, named by 16 targets
@@ -278,12 +322,15 @@ TEST(HostileOutput, CaseVariantsOfOneEntryStopAtTheByteLimit) {
     ASSERT_LT(copies, targets.size());
     EXPECT_EQ(run.result(), ResultOk);
     Strings files = fixtures::ListFiles(run.dir / "out/doc");
+    PackageImages images(run, ImageParts(targets));
+    EXPECT_EQ(images.errors, run.errors);
+    EXPECT_EQ(fixtures::ListFiles(run.dir / "pkg/doc"), files);
 #if defined(_WIN32)
     // Windows folds letter case in names: the first copy holds every
     // variant's name, and nothing more is written.
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(files, Strings{"word/" + targets[0]});
-    EXPECT_EQ(run.tree().bytesWritten, big.size());
+    EXPECT_EQ(images.tree().bytesWritten, big.size());
     return;
 #endif
     EXPECT_EQ(run.errors, "image limit reached ->word/" + targets[copies] + "\n");
@@ -293,8 +340,8 @@ TEST(HostileOutput, CaseVariantsOfOneEntryStopAtTheByteLimit) {
     EXPECT_EQ(files, expected);
     for (const std::string &file : files) EXPECT_TRUE(ReadFile(run.dir / "out/doc/" + file) == big) << file;
     // The copy cut at the limit wrote up to it and was removed.
-    EXPECT_LE(run.tree().bytesWritten, limit);
-    EXPECT_EQ(run.process().package.imageWrites.bytes, run.tree().bytesWritten);
+    EXPECT_LE(images.tree().bytesWritten, limit);
+    EXPECT_EQ(images.writes().bytes, images.tree().bytesWritten);
 }
 
 // 10,001 one-byte images: the document makes at most 10,000 files, its two
@@ -313,8 +360,13 @@ TEST(HostileOutput, ImagesBeyondTheFileLimitAreSkipped) {
     const size_t written = word2::MaxImageFiles - 2;
     EXPECT_EQ(run.errors, "image limit reached ->word/" + targets[written] + "\n");
     EXPECT_EQ(fixtures::ListFiles(run.dir / "out/doc").size(), written);
-    EXPECT_EQ(run.tree().filesPlaced, written);
-    EXPECT_EQ(run.tree().foldersMade + run.tree().filesCreated, word2::MaxImageFiles);
+    // The document's folder holds its two folders and the images: the limit.
+    EXPECT_EQ(Tree(run.dir / "out/doc").size(), word2::MaxImageFiles);
+    PackageImages images(run, ImageParts(targets));
+    EXPECT_EQ(images.errors, run.errors);
+    EXPECT_EQ(fixtures::ListFiles(run.dir / "pkg/doc").size(), written);
+    EXPECT_EQ(images.tree().filesPlaced, written);
+    EXPECT_EQ(images.tree().foldersMade + images.tree().filesCreated, word2::MaxImageFiles);
 }
 
 }  // namespace

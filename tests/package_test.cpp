@@ -414,6 +414,29 @@ TEST(OpenPackage, OpensAUtf8Path) {
     EXPECT_EQ(StreamWith(package, "word/document.xml").result, ResultOk);
 }
 
+// The driver closes each document's package in the one package object it
+// keeps: closing leaves no ZIP handle (a second close does nothing) and
+// forgets the entry names, so the next package opened in it reads its own.
+TEST(OpenPackage, ClosingLeavesNoHandleAndForgetsTheNames) {
+    TempDir dir;
+    fixtures::WriteZip(dir / "a.zip", {{"a.xml", "<a/>"}});
+    fixtures::WriteZip(dir / "b.zip", {{"b.xml", "<b/>"}});
+    word2::Package package;
+    package.zip = word2::OpenPackage((dir / "a.zip").c_str());
+    ASSERT_NE(package.zip, nullptr);
+    EXPECT_TRUE(word2::PartExists(&package, "a.xml"));
+    word2::ClosePackage(&package);
+    EXPECT_EQ(package.zip, nullptr);
+    word2::ClosePackage(&package);
+    EXPECT_EQ(package.zip, nullptr);
+    package.zip = word2::OpenPackage((dir / "b.zip").c_str());
+    ASSERT_NE(package.zip, nullptr);
+    EXPECT_FALSE(word2::PartExists(&package, "a.xml"));
+    EXPECT_TRUE(word2::PartExists(&package, "b.xml"));
+    EXPECT_EQ(package.entryIndex.counts().directoryWalks, 2u);
+    word2::ClosePackage(&package);
+}
+
 TEST(ToolLibrary, MakesFoldersAndFilesByUtf8Paths) {
     TempDir dir;
     std::string folder = dir / "\xC3\xA9t\xC3\xA9/";

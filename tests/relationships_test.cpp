@@ -1,7 +1,8 @@
 // The package relationships and the main part's relationships as a host sees
 // them after a conversion: the lists in document order, the payloads and their
 // paths, which relationships part belongs to the main part, and the lookups of
-// the operation table.
+// the operation table. The package relationships never reach a host: they are
+// read from the same ZIP by the package layer alone.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,8 +13,10 @@
 
 #include "docx_builder.h"
 #include "host.h"
+#include "package/package.h"
+#include "parts/relationships.h"
 #include "record_checks.h"
-#include "word2_process.h"
+#include "records/relationships.h"
 
 namespace {
 
@@ -45,16 +48,51 @@ std::vector<std::string> DescribeList(const List *list) {
     return out;
 }
 
-// One package converted alone; the service stays alive for the lookups.
+// The package read by the package layer alone, as the driver reads it up to
+// the main part's relationships: a package object of its own on a copy of the
+// ZIP, a handle, "_rels/.rels" and, when it names a main part, that part's
+// relationships. What these passes write to standard error is dropped (the
+// conversion's is checked).
+class PackageReading {
+public:
+    explicit PackageReading(const std::vector<Entry> &entries) {
+        fixtures::WriteZip(dir_ / "in.docx", entries);
+        package_.zip = word2::OpenPackage((dir_ / "in.docx").c_str());
+        if (!package_.zip) return;
+        handle_ = word2::NewPackageHandle();
+        testing::internal::CaptureStderr();
+        if (word2::ReadPackageRelationships(&package_, handle_) == ResultOk) {
+            if (DocumentPart *part = word2::GetDocumentPart(handle_, nullptr))
+                word2::ReadDocumentRelationships(&package_, part);
+        }
+        testing::internal::GetCapturedStderr();
+        word2::ClosePackage(&package_);
+    }
+    ~PackageReading() { word2::Release(handle_); }
+    PackageReading(const PackageReading &) = delete;
+    PackageReading &operator=(const PackageReading &) = delete;
+    PackageHandle *handle() const { return handle_; }
+
+private:
+    fixtures::TempDir dir_;
+    word2::Package package_;
+    PackageHandle *handle_ = nullptr;
+};
+
+// One package converted alone; the service stays alive for the lookups. part()
+// is the main part the host received in its views; the package relationships
+// and, for a document stopped before onBeginDocument, its main part come from
+// the package layer's own reading of the same ZIP.
 class Converted : public fixtures::ConvertedPackage {
 public:
-    explicit Converted(const std::vector<Entry> &entries) : ConvertedPackage(entries, "in.docx") {}
-    PackageHandle *handle() const {
-        auto &handles = service()->process->packageRelationships;
-        return handles.empty() ? nullptr : handles[0];
-    }
+    explicit Converted(const std::vector<Entry> &entries) : ConvertedPackage(entries, "in.docx"), reading_(entries) {}
+    DocumentPart *part() const { return host().beginView.documentPart; }
+    PackageHandle *handle() const { return reading_.handle(); }
     PackageRelationships *packageRels() const { return handle() ? handle()->packageRelationships : nullptr; }
-    DocumentPart *part() const { return handle() ? service()->GetDocumentPart(handle(), nullptr) : nullptr; }
+    DocumentPart *readPart() const { return handle() ? word2::GetDocumentPart(handle(), nullptr) : nullptr; }
+
+private:
+    PackageReading reading_;
 };
 
 // The usual package: "_rels/.rels", the main part and its relationships at the given names.
@@ -90,11 +128,14 @@ TEST(PackageRelationships, ListsEveryRelationshipInOrderWithOnePayload) {
     EXPECT_EQ(list->payloadCount, 1);
 
     Relationship *found = nullptr;
-    DocumentPart *part = c.service()->GetDocumentPart(c.handle(), &found);
-    ASSERT_NE(part, nullptr);
+    DocumentPart *read = c.service()->GetDocumentPart(c.handle(), &found);
+    ASSERT_NE(read, nullptr);
     EXPECT_EQ(found, list->lastRelationship);
-    EXPECT_EQ(part, found->payload);
-    EXPECT_EQ(c.host().beginView.documentPart, part);
+    EXPECT_EQ(read, found->payload);
+    // The host's main part is that relationship's part.
+    DocumentPart *part = c.part();
+    ASSERT_NE(part, nullptr);
+    EXPECT_STREQ(part->path, read->path);
     EXPECT_STREQ(part->path, "word/document.xml");
     EXPECT_STREQ(part->folder, "word/");
     ASSERT_NE(part->relationships, nullptr);
@@ -104,9 +145,13 @@ TEST(PackageRelationships, ListsEveryRelationshipInOrderWithOnePayload) {
 TEST(PackageRelationships, TwoMainPartsGiveTwoPayloadsAndTheFirstIsUsed) {
     std::string rels = Relationships(Rel("rIdA", "officeDocument", "word/document.xml") +
                                      Rel("rIdB", "officeDocument", "/other/main.xml"));
+    // The second main part and its relationships are malformed: the
+    // conversion reads neither, so it says nothing about them.
     Converted c(Package(rels, "word/document.xml", "word/_rels/document.xml.rels",
-                        Relationships(Rel("rIdS", "settings", "settings.xml"))));
+                        Relationships(Rel("rIdS", "settings", "settings.xml")),
+                        {{"other/main.xml", "<w:document>"}, {"other/_rels/main.xml.rels", "<Relationships>"}}));
     ASSERT_EQ(c.result(), ResultOk) << c.errors();
+    EXPECT_EQ(c.errors(), "");
     PackageRelationships *list = c.packageRels();
     EXPECT_EQ(list->payloadCount, 2);
     Relationship *second = list->firstRelationship->next;
@@ -114,9 +159,10 @@ TEST(PackageRelationships, TwoMainPartsGiveTwoPayloadsAndTheFirstIsUsed) {
     DocumentPart *other = static_cast<DocumentPart *>(second->payload);
     EXPECT_STREQ(other->path, "other/main.xml");
     EXPECT_STREQ(other->folder, "other/");
-    EXPECT_EQ(c.part(), list->firstRelationship->payload);
+    EXPECT_EQ(c.service()->GetDocumentPart(c.handle(), nullptr), list->firstRelationship->payload);
+    ASSERT_NE(c.part(), nullptr);
     EXPECT_STREQ(c.part()->path, "word/document.xml");
-    // The second main part is never read: it has no relationships to find.
+    // A main part whose relationships were never read has none to find.
     EXPECT_EQ(other->relationships, nullptr);
     EXPECT_EQ(c.service()->FindRelationshipById(other, "rIdS"), nullptr);
     Relationship *untouched = list->firstRelationship;
@@ -214,7 +260,9 @@ TEST(DocumentRelationships, AreReadFromThePartNamedAfterTheMainPartOrTheFallback
         Converted c(entries);
         EXPECT_EQ(c.result(), t.result) << t.name;
         EXPECT_EQ(c.errors(), "") << t.name;
-        DocumentPart *part = c.part();
+        // A document stopped before its begin hands no part to the host: the
+        // package layer's reading shows which relationships part it took.
+        DocumentPart *part = t.result == ResultOk ? c.part() : c.readPart();
         ASSERT_NE(part, nullptr) << t.name;
         EXPECT_EQ(Str(part->path), t.target[0] == '/' ? t.target.substr(1) : t.target) << t.name;
         EXPECT_EQ(Str(part->folder), Str(t.folder)) << t.name;
@@ -239,9 +287,10 @@ TEST(DocumentRelationships, AnEmptyMainPartNameFindsNoMainPart) {
                             Relationships(Rel("rIdS", "settings", "settings.xml"))));
         EXPECT_EQ(c.result(), ResultPartMissing) << '"' << target << '"';
         EXPECT_EQ(c.errors(), "") << '"' << target << '"';
-        ASSERT_NE(c.part(), nullptr);
-        EXPECT_STREQ(c.part()->path, "");
-        EXPECT_EQ(c.part()->folder, nullptr);
+        EXPECT_EQ(c.part(), nullptr) << "the document is not begun";
+        ASSERT_NE(c.readPart(), nullptr);
+        EXPECT_STREQ(c.readPart()->path, "");
+        EXPECT_EQ(c.readPart()->folder, nullptr);
         EXPECT_TRUE(c.host().blocks.empty());
     }
 }
@@ -395,10 +444,17 @@ TEST_F(MainPartLookups, IdLookupsReturnTheFirstRelationshipWithThatId) {
 
 TEST_F(MainPartLookups, GetDocumentPartFillsFoundOnlyWhenAsked) {
     PackageHandle *handle = converted_->handle();
-    EXPECT_EQ(s_->GetDocumentPart(handle, nullptr), part_);
+    ASSERT_NE(handle, nullptr);
+    Relationship *main = handle->packageRelationships->firstRelationship;
+    ASSERT_NE(main, nullptr);
+    DocumentPart *part = s_->GetDocumentPart(handle, nullptr);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part, main->payload);
+    EXPECT_STREQ(part->path, part_->path) << "the part the host received";
     Relationship *found = nullptr;
-    EXPECT_EQ(s_->GetDocumentPart(handle, &found), part_);
+    EXPECT_EQ(s_->GetDocumentPart(handle, &found), part);
     ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found, main);
     EXPECT_STREQ(found->id, "rId1");
 }
 
@@ -462,7 +518,7 @@ TEST(MainPartNames, AnEmptyFileNameReadsTheFixedRelationshipsName) {
         EXPECT_EQ(c.result(), ResultPartMissing);
         EXPECT_EQ(c.errors(), "");
         EXPECT_EQ(Steps(c.host()), (Strings{"step 0 1", "step 0 2", "step 0 3", "step 0 4", "step 0 5"}));
-        DocumentPart *part = c.part();
+        DocumentPart *part = c.readPart();
         ASSERT_NE(part, nullptr);
         EXPECT_EQ(part->folder, nullptr);
         ASSERT_NE(part->relationships, nullptr);
