@@ -1,7 +1,9 @@
 // The conversion driver through the public operation table, as a host runs
 // it: the order of progress steps, polls and document callbacks, the result
 // codes and the host's own stop values, the output folders, GetOutputPath, and
-// the lifetime of the records after Convert.
+// the lifetime of the records after Convert. Where the table shows nothing,
+// the record bytes charged show which records a document made, and the
+// process's open files that its package was closed.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -187,6 +189,8 @@ int32_t RawProgress(void *data, int32_t fileIndex, int32_t step, int32_t stepCou
     return 0;
 }
 
+// Queues the files in the host's service (a new one when it has none) and
+// converts them, with standard error captured.
 int32_t RawConvert(RawHost &host, const std::vector<std::string> &files, const std::string &root) {
     if (!host.service) host.service = CreateWord2Service();
     for (const std::string &f : files) host.service->AddFile(host.service, f.c_str());
