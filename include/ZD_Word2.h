@@ -1,5 +1,5 @@
 /*
- * ZD_Word2 1.3.0 - a streaming reader of WordprocessingML (.docx) packages.
+ * ZD_Word2 1.4.0 - a streaming reader of WordprocessingML (.docx) packages.
  *
  * This header is the library's whole interface and its manual.
  *
@@ -105,6 +105,59 @@
  *                                 skipped; the conversion goes on.
  * A part missing or not openable (results 3 and 5) writes nothing. A styles or
  * numbering part that is malformed writes its line and the document goes on.
+ *
+ * Growth: the table's entries and the records' fields are only ever added at
+ * the end. The library allocates every record at its full size, and fields
+ * added after 1.3 stay 0 in the exact reading. Records are never embedded in
+ * other records or laid out in arrays, so a host built with an older header
+ * reads the fields it knows. The lookups take only pointers the library handed
+ * out. A host ignores block and item kinds it does not know. Where a field's
+ * meaning differs between the readings, its comment says so. GetVersion tells
+ * a host which entries and fields are there.
+ *
+ * Complete reading (SetReading(service, Word2ReadingComplete)); the default,
+ * exact reading, is the reading of version 1.3, described everywhere else in
+ * this header. The complete reading differs from it only in this:
+ *   - Names by namespace: elements and attributes are recognised by their
+ *     namespace and local name, whatever prefix (or default namespace) a
+ *     document binds, from the "xmlns" declarations in scope. An undeclared
+ *     prefix is read literally, as the exact reading reads it; an unprefixed
+ *     attribute of a WordprocessingML element counts as that namespace's
+ *     ("val" as "w:val"). The namespaces of the strict conformance class read
+ *     as the transitional ones, and the relationship types of both classes
+ *     are recognised (main document, styles, numbering, image, hyperlink).
+ *     Records keep the texts as written (a strict relationship's type is the
+ *     strict URI).
+ *   - Numbers with a unit ("2.5in", "12pt", "1cm", "3mm", "1pc", "1pi")
+ *     convert to the field's unit (twips, half-points, EMU), rounded to the
+ *     nearest, instead of being cut at the first letter.
+ *   - Wrappers are transparent. In a paragraph (of the body or of a cell) and
+ *     in a hyperlink, "w:ins", "w:moveTo", "w:smartTag", "w:customXml",
+ *     "w:sdt" (its "w:sdtContent"), "w:fldSimple", "w:dir" and "w:bdo", nested
+ *     in any combination: their runs and hyperlinks are the paragraph's (the
+ *     hyperlink's) own, in document order, and the runs of a hyperlink nested
+ *     in a hyperlink are the outer one's. Deleted content ("w:del",
+ *     "w:moveFrom") and the wrappers' properties ("w:sdtPr", "w:sdtEndPr",
+ *     "w:customXmlPr", "w:smartTagPr") are not read. In the body, in tables,
+ *     rows and cells, "w:sdt" and "w:customXml" are transparent: each
+ *     paragraph or table in a content control of the body is a block of its
+ *     own (and each other element there an empty block), a row or cell in
+ *     one a row or cell of its table. Sections' blockOrdinal counts the
+ *     blocks so.
+ *   - Markup compatibility: of an "mc:AlternateContent", the first
+ *     "mc:Choice" whose Requires prefixes all name namespaces the reader
+ *     understands (WordprocessingML, relationships, DrawingML main,
+ *     wordprocessing drawing, picture, markup compatibility) is read, else
+ *     the "mc:Fallback", and nothing of the others. Shapes and groups (wps,
+ *     wpg) are not understood: text boxes and grouped pictures fall back to
+ *     their VML form, which is not read.
+ *   - A main part without a relationships part reads as a main part with no
+ *     relationships (no images, styles or numbering) instead of ending with
+ *     ResultPartMissing; relationships parts written with a prefix read too.
+ * The records' shapes, the blocks of other body children (empty blocks), the
+ * lifetimes, the memory bounds, the progress steps and the polls are those
+ * of the exact reading. Both readings' lookups by type take a relationship
+ * type of either class for its twin.
  */
 #ifndef ZD_WORD2_H
 #define ZD_WORD2_H
@@ -133,14 +186,20 @@ extern "C" {
 #  define ZD_WORD2_CALL
 #endif
 
-#define ZD_WORD2_VERSION "1.3.0"
+#define ZD_WORD2_VERSION "1.4.0"
+#define ZD_WORD2_VERSION_MAJOR 1
+#define ZD_WORD2_VERSION_MINOR 4
+#define ZD_WORD2_VERSION_PATCH 0
 
 /* Memory budgets in bytes (see Memory above). */
 #define ZD_WORD2_BLOCK_BUDGET (128u << 20)       /* 128 MiB per block */
 #define ZD_WORD2_DEFINITIONS_BUDGET (32u << 20)  /* 32 MiB per definitions part */
 #define ZD_WORD2_XML_READER_BUDGET (48u << 20)   /* 48 MiB per part's XML reader */
 
-/* Relationship types the library recognises (exact, case-sensitive match). */
+/* Relationship types the library recognises: the exact reading those of the
+ * transitional class only (exact, case-sensitive match), the complete reading
+ * both classes'. The lookups by type (GetStylesPart, GetNumberingPart,
+ * FindRelationshipByType) take a type of either class for its twin. */
 #define ZD_WORD2_REL_OFFICE_DOCUMENT \
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument"
 #define ZD_WORD2_REL_STYLES \
@@ -168,6 +227,12 @@ extern "C" {
 /* A hyperlink's target, strict class. */
 #define ZD_WORD2_REL_HYPERLINK_STRICT \
     "http://purl.oclc.org/ooxml/officeDocument/relationships/hyperlink"
+
+/* SetReading: how much of the main part is read.
+ *   Word2ReadingExact (the default) reads exactly what version 1.3 reads.
+ *   Word2ReadingComplete reads every paragraph and run of the body that a
+ *     word processor shows: see "Complete reading" above. */
+enum Word2Reading { Word2ReadingExact = 0, Word2ReadingComplete = 1 };
 
 /* Result of Convert. Any other non-zero value is the host's own answer from
  * onProgress at a report of steps 2..8 or at a poll of the image loop. */
@@ -645,6 +710,13 @@ typedef struct Word2Service {
      * own allocator; NULL is allowed. Added after the twelve entries above, which keep
      * their places. */
     void (ZD_WORD2_CALL *ReleaseString)(char *string);
+    /* Chooses the reading (Word2Reading) of every document Convert reads; called before
+     * Convert. 0, or -1 (and nothing changes) for an unknown value or once Convert has
+     * begun. Added in 1.4. */
+    int32_t (ZD_WORD2_CALL *SetReading)(struct Word2Service *service, int32_t reading);
+    /* The library's version, major * 10000 + minor * 100 + patch (10400 for 1.4.0): a host
+     * checks at run time that the entries and fields it uses exist. Added in 1.4. */
+    int32_t (ZD_WORD2_CALL *GetVersion)(void);
 } Word2Service;
 
 ZD_WORD2_API Word2Service *ZD_WORD2_CALL CreateWord2Service(void);

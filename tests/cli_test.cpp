@@ -112,7 +112,7 @@ void Finish(PROCESS_INFORMATION process, ToolRun *run) {
     run->status = static_cast<int>(code);
 }
 
-ToolRun RunTool(const std::vector<std::string> &args, const std::string &cwd = "") {
+ToolRun RunToolAsGiven(const std::vector<std::string> &args, const std::string &cwd = "") {
     TempDir capture;
     std::string outPath = capture / "out", errPath = capture / "err";
     HANDLE in = Inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
@@ -142,7 +142,7 @@ int StatusOf(int wait, bool *crashed) {
 }
 
 // Runs word2 with the arguments in cwd, standard input empty, the outputs captured.
-ToolRun RunTool(const std::vector<std::string> &args, const std::string &cwd = "") {
+ToolRun RunToolAsGiven(const std::vector<std::string> &args, const std::string &cwd = "") {
     TempDir capture;
     std::string outPath = capture / "out", errPath = capture / "err";
     pid_t pid = fork();
@@ -162,6 +162,16 @@ ToolRun RunTool(const std::vector<std::string> &args, const std::string &cwd = "
     return run;
 }
 #endif
+
+// The tests of exact output read as version 1.3 did: "--reading exact" after
+// the command, unless the arguments choose a reading themselves.
+ToolRun RunTool(std::vector<std::string> args, const std::string &cwd = "") {
+    bool command = !args.empty() && (args[0] == "markdown" || args[0] == "text" || args[0] == "dump");
+    bool chosen = false;
+    for (const std::string &arg : args) chosen = chosen || arg.rfind("--reading", 0) == 0;
+    if (command && !chosen) args.insert(args.begin() + 1, {"--reading", "exact"});
+    return RunToolAsGiven(args, cwd);
+}
 
 std::vector<std::string> Lines(const std::string &text) {
     std::vector<std::string> lines;
@@ -754,7 +764,7 @@ TEST(CliFailures, UsageErrorsHelpAndVersion) {
     }
     ToolRun version = RunTool({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "word2 1.3.0\n");
+    EXPECT_EQ(version.out, "word2 1.4.0\n");
     for (std::vector<std::string> args : std::vector<std::vector<std::string>>{{"--help"}, {"markdown", "--help"}}) {
         ToolRun help = RunTool(args);
         EXPECT_EQ(help.status, 0);

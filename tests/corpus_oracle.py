@@ -1126,7 +1126,7 @@ def read_document(package):
 def library(word2, path):
     """What word2 dump gives for one document: the same dict, and its exit status."""
     with tempfile.TemporaryDirectory() as scratch:
-        run = subprocess.run([word2, "dump", "-q", path], cwd=scratch, capture_output=True, timeout=120)
+        run = subprocess.run([word2, "dump", "--reading", "exact", "-q", path], cwd=scratch, capture_output=True, timeout=120)
     records = {}
     for line in run.stdout.decode("utf-8").splitlines():
         obj = json.loads(line)

@@ -12,11 +12,16 @@
 /* C99 has no static_assert: a negative array size stops the compile. */
 #define HEADER_CHECK(name, condition) typedef char header_check_##name[(condition) ? 1 : -1]
 
-HEADER_CHECK(table_is_fourteen_pointers, sizeof(Word2Service) == 14 * sizeof(void *));
+HEADER_CHECK(table_is_sixteen_pointers, sizeof(Word2Service) == 16 * sizeof(void *));
 HEADER_CHECK(process_comes_first, offsetof(Word2Service, process) == 0);
 HEADER_CHECK(lookups_keep_their_places,
              offsetof(Word2Service, FindAbstractNumbering) == 12 * sizeof(void *));
-HEADER_CHECK(release_string_comes_last, offsetof(Word2Service, ReleaseString) == 13 * sizeof(void *));
+HEADER_CHECK(release_string_keeps_its_place, offsetof(Word2Service, ReleaseString) == 13 * sizeof(void *));
+HEADER_CHECK(set_reading_after_release_string, offsetof(Word2Service, SetReading) == 14 * sizeof(void *));
+HEADER_CHECK(get_version_comes_last, offsetof(Word2Service, GetVersion) == 15 * sizeof(void *));
+HEADER_CHECK(readings, Word2ReadingExact == 0 && Word2ReadingComplete == 1);
+HEADER_CHECK(version_numbers, ZD_WORD2_VERSION_MAJOR == 1 && ZD_WORD2_VERSION_MINOR == 4 &&
+                                  ZD_WORD2_VERSION_PATCH == 0);
 HEADER_CHECK(ordinal_is_64_bits, sizeof(((Block *)0)->ordinal) == 8);
 HEADER_CHECK(block_ordinal_first, offsetof(Block, ordinal) == 0);
 HEADER_CHECK(result_codes, ResultOk == 0 && ResultNoMainPart == 7);
@@ -62,16 +67,27 @@ int main(void) {
                service->GetInlineImageId && service->GetStylesPart &&
                service->GetNumberingPart && service->FindRelationshipByType &&
                service->FindStyleByName && service->FindStyleById &&
-               service->FindAbstractNumbering && service->ReleaseString,
+               service->FindAbstractNumbering && service->ReleaseString &&
+               service->SetReading && service->GetVersion,
            "an operation of the table is NULL");
     service->ReleaseString(NULL); /* allowed, and does nothing */
+    Expect(service->GetVersion() == ZD_WORD2_VERSION_MAJOR * 10000 + ZD_WORD2_VERSION_MINOR * 100 +
+                                        ZD_WORD2_VERSION_PATCH,
+           "GetVersion does not match the header's version");
+    Expect(service->SetReading(service, 2) == -1 && service->SetReading(service, -1) == -1,
+           "SetReading took an unknown reading");
+    Expect(service->SetReading(service, Word2ReadingComplete) == 0 &&
+               service->SetReading(service, Word2ReadingExact) == 0,
+           "SetReading refused a reading before Convert");
 
     /* Nothing queued: nothing to do, and no folder is made under the root. */
     Expect(service->Convert(service, "/nonexistent-word2-root/", Ignore, Ignore, Ignore, NULL,
                             Progress, NULL) == ResultOk,
            "Convert with an empty queue did not return ResultOk");
+    Expect(service->SetReading(service, Word2ReadingComplete) == -1,
+           "SetReading changed the reading once Convert had begun");
 
     FreeWord2Service(service);
-    Expect(strcmp(ZD_WORD2_VERSION, "1.3.0") == 0, "ZD_WORD2_VERSION is not 1.3.0");
+    Expect(strcmp(ZD_WORD2_VERSION, "1.4.0") == 0, "ZD_WORD2_VERSION is not 1.4.0");
     return failures == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
 }

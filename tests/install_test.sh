@@ -41,8 +41,8 @@ if [ $windows -eq 1 ]; then
     "LIBRARY ZD_Word2.dll EXPORTS  CreateWord2Service  FreeWord2Service "
   if [ -f "$build/bin/word2.exe" ]; then check "installed bin/word2.exe" test -f "$prefix/bin/word2.exe"; fi
 else
-  check "real library file" test -f "$lib/libZD_Word2.so.1.3.0" -a ! -L "$lib/libZD_Word2.so.1.3.0"
-  check "SONAME link" test "$(readlink "$lib/libZD_Word2.so.1")" = libZD_Word2.so.1.3.0
+  check "real library file" test -f "$lib/libZD_Word2.so.1.4.0" -a ! -L "$lib/libZD_Word2.so.1.4.0"
+  check "SONAME link" test "$(readlink "$lib/libZD_Word2.so.1")" = libZD_Word2.so.1.4.0
   check "development link" test "$(readlink "$lib/libZD_Word2.so")" = libZD_Word2.so.1
 fi
 for f in ZD_Word2Config.cmake ZD_Word2ConfigVersion.cmake ZD_Word2Targets.cmake; do
@@ -52,7 +52,7 @@ check "pkg-config file" test -f "$lib/pkgconfig/ZD_Word2.pc"
 
 # ---- pkg-config --------------------------------------------------------------
 export PKG_CONFIG_PATH=$lib/pkgconfig
-check "pkg-config version" test "$(pkg-config --modversion ZD_Word2)" = 1.3.0
+check "pkg-config version" test "$(pkg-config --modversion ZD_Word2)" = 1.4.0
 requires=$(pkg-config --print-requires-private ZD_Word2 | tr '\n' ' ')
 for module in expat zlib minizip; do
   case " $requires " in *" $module "*) ;; *) fail "Requires.private lacks $module: $requires" ;; esac

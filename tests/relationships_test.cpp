@@ -410,10 +410,23 @@ TEST_F(MainPartLookups, ATypeWithoutPayloadIsFoundButGivesNull) {
     EXPECT_STREQ(found->id, "rIdLink");
 }
 
+// The lookups by type take a strict type for its transitional twin (and the
+// other way round), whatever the reading.
+TEST_F(MainPartLookups, AStrictTypeFindsItsTransitionalTwin) {
+    Relationship *found = nullptr;
+    EXPECT_EQ(s_->FindRelationshipByType(part_, ZD_WORD2_REL_IMAGE_STRICT, &found), nullptr);
+    ASSERT_NE(found, nullptr);
+    EXPECT_STREQ(found->id, "rIdImg1");
+    EXPECT_EQ(s_->FindRelationshipByType(part_, ZD_WORD2_REL_STYLES_STRICT, &found), s_->GetStylesPart(part_, nullptr));
+    EXPECT_STREQ(found->id, "rIdStyles");
+    EXPECT_EQ(s_->FindRelationshipByType(part_, ZD_WORD2_REL_NUMBERING_STRICT, nullptr),
+              s_->GetNumberingPart(part_, nullptr));
+}
+
 TEST_F(MainPartLookups, AnUnknownTypeLeavesFoundUntouched) {
     Relationship sentinel{};
     const std::string types[] = {"urn:unknown", RelPrefix + "Image", RelPrefix, "",
-                                 "http://purl.oclc.org/ooxml/officeDocument/relationships/image"};
+                                 "http://purl.oclc.org/ooxml/officeDocument/relationships/imag"};
     for (const std::string &type : types) {
         Relationship *found = &sentinel;
         EXPECT_EQ(s_->FindRelationshipByType(part_, type.c_str(), &found), nullptr) << type;

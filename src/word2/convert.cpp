@@ -9,6 +9,7 @@
 #include "package/image_extraction.h"
 #include "package/output_tree.h"
 #include "package/package.h"
+#include "package/relationship_types.h"
 #include "parts/numbering.h"
 #include "parts/relationships.h"
 #include "parts/styles.h"
@@ -103,6 +104,7 @@ int32_t Convert(Word2Service *service, const char *outputRoot, Word2DocumentCall
                 Word2DocumentCallback onBlock, Word2DocumentCallback onEndDocument, void *userData,
                 Word2ProgressCallback onProgress, void *progressData) {
     Word2Process *process = service->process;
+    process->convertBegun = true;
     if (process->queueFailed) return ResultXmlError;
     try {
         return ConvertQueue(process, outputRoot, onBeginDocument, onBlock, onEndDocument, userData, onProgress,
@@ -133,7 +135,7 @@ int32_t ExtractImages(Package *package, DocumentPart *part, Word2ProgressCallbac
     for (Relationship *r = part->relationships->firstRelationship; r; r = r->next) {
         int32_t answer = onProgress(nullptr, 0, 0, 0, 0);
         if (answer != 0) return answer;
-        if (r->type && r->target && std::string(r->type) == ZD_WORD2_REL_IMAGE) {
+        if (r->target && SameRelationshipType(r->type, ZD_WORD2_REL_IMAGE)) {
             char *path = ResolveTarget(part, r->target);
             if (!path) throw std::bad_alloc();
             ExtractImage(package, path);
@@ -149,28 +151,29 @@ int32_t RunPasses(Word2Process *process, int32_t i, PackageHandle *handle, Word2
                   Word2ProgressCallback onProgress, void *progressData) {
     auto report = [&](int32_t step) { return onProgress(progressData, i, step, StepCount, 1); };
     Package *package = &process->package;
-    int32_t r = ReadPackageRelationships(package, handle);
+    const Reading reading = process->completeReading ? Reading::Complete : Reading::Exact;
+    int32_t r = ReadPackageRelationships(package, handle, reading);
     if (r != ResultOk) return r;
     if ((r = report(2)) != 0) return r;
 
     DocumentPart *part = GetDocumentPart(handle, nullptr);
     if (part == nullptr) return ResultNoMainPart;
-    if ((r = ReadDocumentRelationships(package, part)) != ResultOk) return r;
+    if ((r = ReadDocumentRelationships(package, part, reading)) != ResultOk) return r;
     if ((r = report(3)) != 0) return r;
 
     // A missing or malformed definition part does not stop the document.
-    if (NumberingPart *numbering = GetNumberingPart(part, nullptr)) ReadNumbering(package, numbering);
+    if (NumberingPart *numbering = GetNumberingPart(part, nullptr)) ReadNumbering(package, numbering, reading);
     if ((r = report(4)) != 0) return r;
-    if (StylesPart *styles = GetStylesPart(part, nullptr)) ReadStyles(package, styles);
+    if (StylesPart *styles = GetStylesPart(part, nullptr)) ReadStyles(package, styles, reading);
     if ((r = report(5)) != 0) return r;
 
-    if ((r = ScanSections(package, part, onProgress)) != ResultOk) return r;
+    if ((r = ScanSections(package, part, onProgress, reading)) != ResultOk) return r;
     if ((r = report(6)) != 0) return r;
 
     if ((r = ExtractImages(package, part, onProgress)) != ResultOk) return r;
     if ((r = report(7)) != 0) return r;
 
-    r = ReadBody(package, part, onBeginDocument, onBlock, onEndDocument, userData, onProgress);
+    r = ReadBody(package, part, onBeginDocument, onBlock, onEndDocument, userData, onProgress, reading);
     if (r != ResultOk) return r;
     return report(8);
 }

@@ -366,9 +366,9 @@ WORD2_RECORD(DocumentView, 32,
              WORD2_AT(DocumentView, section, 24),
              WORD2_AT(DocumentView, newSection, 28));
 
-// ---- The operation table: the process pointer and thirteen operations -----
+// ---- The operation table: the process pointer and fifteen operations -----
 
-WORD2_RECORD(Word2Service, 56,
+WORD2_RECORD(Word2Service, 64,
              WORD2_AT(Word2Service, process, 0),
              WORD2_AT(Word2Service, AddFile, 4),
              WORD2_AT(Word2Service, Convert, 8),
@@ -382,7 +382,9 @@ WORD2_RECORD(Word2Service, 56,
              WORD2_AT(Word2Service, FindStyleByName, 40),
              WORD2_AT(Word2Service, FindStyleById, 44),
              WORD2_AT(Word2Service, FindAbstractNumbering, 48),
-             WORD2_AT(Word2Service, ReleaseString, 52));
+             WORD2_AT(Word2Service, ReleaseString, 52),
+             WORD2_AT(Word2Service, SetReading, 56),
+             WORD2_AT(Word2Service, GetVersion, 60));
 
 // The host reads ordinals as two 32-bit words and extents as 32-bit floats.
 static_assert(sizeof(uint64_t) == 8 && sizeof(int32_t) == 4 && sizeof(float) == 4,

@@ -41,6 +41,17 @@ char *GetOutputPath(Word2Service *service, const char *relativePath) {
 // be the host's (a Windows host with another C runtime).
 void ReleaseString(char *string) { std::free(string); }
 
+int32_t SetReading(Word2Service *service, int32_t reading) {
+    Word2Process *process = service->process;
+    if (process->convertBegun || (reading != Word2ReadingExact && reading != Word2ReadingComplete)) return -1;
+    process->completeReading = reading == Word2ReadingComplete;
+    return 0;
+}
+
+int32_t GetVersion(void) {
+    return ZD_WORD2_VERSION_MAJOR * 10000 + ZD_WORD2_VERSION_MINOR * 100 + ZD_WORD2_VERSION_PATCH;
+}
+
 }  // namespace
 
 extern "C" ZD_WORD2_API Word2Service *ZD_WORD2_CALL CreateWord2Service(void) {
@@ -64,6 +75,8 @@ extern "C" ZD_WORD2_API Word2Service *ZD_WORD2_CALL CreateWord2Service(void) {
     service->FindStyleById = word2::FindStyleById;
     service->FindAbstractNumbering = word2::FindAbstractNumbering;
     service->ReleaseString = ReleaseString;
+    service->SetReading = SetReading;
+    service->GetVersion = GetVersion;
     return service;
 }
 

@@ -25,6 +25,8 @@ struct Word2Process {
     word2::Package package;
     int32_t currentDocument = 0;             // queue position of the document last begun
     bool queueFailed = false;                // a path could not be queued (memory refused)
+    bool completeReading = false;            // SetReading(Word2ReadingComplete)
+    bool convertBegun = false;               // SetReading no longer changes the reading
 };
 
 namespace word2 {

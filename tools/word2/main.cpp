@@ -29,6 +29,7 @@ struct CommandLine {
     bool quiet = false;
     bool progress = false;
     bool force = false;
+    std::string reading = "complete";
 };
 
 CLI::App *AddCommand(CLI::App &app, const char *name, const char *description, bool withOutput, CommandLine &line) {
@@ -43,6 +44,11 @@ CLI::App *AddCommand(CLI::App &app, const char *name, const char *description, b
     command->add_option("-j,--jobs", line.jobs, "convert N documents at a time, one worker thread each")
         ->type_name("N")
         ->check(CLI::Range(1u, 1024u));
+    command->add_option("--reading", line.reading,
+                        "complete (the default): every paragraph and run a word processor shows, in any "
+                        "namespace spelling, strict documents included; exact: the library's 1.3 reading")
+        ->type_name("exact|complete")
+        ->check(CLI::IsMember({"exact", "complete"}));
     command->add_flag("-q,--quiet", line.quiet, "no progress display");
     command->add_flag("--progress", line.progress, "show progress even when standard error is no terminal");
     command->footer(kFooter);
@@ -88,6 +94,7 @@ int main(int argc, char **argv) {
     options.outputDir = line.outputDir;
     options.jobs = line.jobs;
     options.force = line.force;
+    options.reading = line.reading == "exact" ? Word2ReadingExact : Word2ReadingComplete;
     if (line.quiet)
         options.progress = ProgressDisplay::Mode::Off;
     else if (word2tool::StandardErrorIsTerminal())

@@ -272,6 +272,7 @@ private:
         if (!file.ok()) return Failed(index, file.error(), ExitOutputError);
 
         Word2Service *service = CreateWord2Service();
+        service->SetReading(service, options_.reading);
         service->AddFile(service, plan.path.c_str());
         DocumentContext context{service, plan.path, plan.markdownDir};
         std::unique_ptr<DocumentWriter> writer = MakeWriter(options_.command, context, file.stream());

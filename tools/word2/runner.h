@@ -19,6 +19,7 @@ struct RunOptions {
     std::string outputDir;  // empty: no -o
     unsigned jobs = 1;
     bool force = false;     // convert into picture folders that hold files the tool did not write
+    int reading = 1;        // Word2Reading: complete unless --reading exact
     ProgressDisplay::Mode progress = ProgressDisplay::Mode::Off;
 };
 

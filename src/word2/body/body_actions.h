@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "../records/attributes.h"
+#include "../records/records.h"
 #include "../records/slots.h"
 #include "body_pass.h"
 #include "current_records.h"
@@ -25,16 +26,24 @@ void Fill(PassContext *context, Attributes) {
 }
 
 // A new record in the slot (+1), then read from the attributes by Reader,
-// which returns the strings it copied when it copies any.
+// which returns the strings it copied when it copies any. A Reader with a
+// third argument reads numbers with units in the complete reading.
 template <auto Find, auto Slot, auto Reader>
 void FillAndRead(PassContext *context, Attributes attrs) {
     auto *record = FillSlot<Find, Slot>(CurrentBlock(context));
     if (!record) return;
     CountAllocations(context, 1);
-    if constexpr (std::is_void_v<decltype(Reader(record, attrs))>)
+    if constexpr (std::is_invocable_v<decltype(Reader), decltype(record), Attributes, bool>) {
+        const bool complete = CompleteReading(context);
+        if constexpr (std::is_void_v<decltype(Reader(record, attrs, complete))>)
+            Reader(record, attrs, complete);
+        else
+            CountAllocations(context, Reader(record, attrs, complete));
+    } else if constexpr (std::is_void_v<decltype(Reader(record, attrs))>) {
         Reader(record, attrs);
-    else
+    } else {
         CountAllocations(context, Reader(record, attrs));
+    }
 }
 
 // Reads the attributes into the record that is there.
@@ -64,6 +73,13 @@ void CopyEvery(PassContext *context, Attributes attrs) {
 template <auto Find, auto Slot, const char *Name>
 void NumberFirst(PassContext *context, Attributes attrs) {
     if (auto *record = Find(CurrentBlock(context))) FirstNumber(attrs, Name, record->*Slot);
+}
+// The first attribute of the name read as a measure in that unit.
+template <auto Find, auto Slot, const char *Name, MeasureUnit Unit>
+void MeasureFirst(PassContext *context, Attributes attrs) {
+    auto *record = Find(CurrentBlock(context));
+    const char *value = record ? FirstAttribute(attrs, Name) : nullptr;
+    if (value) record->*Slot = ParseNumber(value, Unit, CompleteReading(context));
 }
 template <auto Find, auto Slot, const char *Name>
 void NumberEvery(PassContext *context, Attributes attrs) {

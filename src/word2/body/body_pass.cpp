@@ -4,9 +4,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "../package/xml_names.h"
+#include "alternate_content.h"
 #include "../package/element_stack.h"
 #include "../package/package.h"
 #include "../parts/relationships.h"
@@ -37,6 +40,50 @@ const BodyRow StructureRows[] = {
 
 using BodyTable = RowTable<BodyActions>;
 
+// A row of the complete reading alone: in the exact reading it is not there.
+BodyRow CompleteRow(Context context, const char *name, Context opens, Class complete, BodyActions actions = {}) {
+    return BodyRow{context, name, opens, actions, Class::Unnamed, complete};
+}
+
+// The complete reading's wrappers. Inside paragraphs and hyperlinks they are
+// transparent (their properties, which no row names there, are skipped, as
+// is deleted content); a hyperlink in a hyperlink gives its runs to the outer
+// one. Around rows, cells and cell content, content controls and custom XML
+// are transparent. In the body, whose other children are empty blocks, a
+// content control opens a context where only its content is read, as the
+// body; custom XML opens a copy of the body without its properties.
+// Alternate content is transparent everywhere; BodyStartElement skips the
+// alternatives not read.
+void AppendCompleteRows(std::vector<BodyRow> &rows) {
+    static const char *const InlineWrappers[] = {"w:ins",         "w:moveTo",    "w:smartTag", "w:customXml", "w:sdt",
+                                                 "w:sdtContent", "w:fldSimple", "w:dir",      "w:bdo"};
+    for (Context where : {InParagraph, InHyperlink, InCellParagraph})
+        for (const char *name : InlineWrappers) rows.push_back(CompleteRow(where, name, NoContext, Class::Transparent));
+    rows.push_back(CompleteRow(InHyperlink, "w:hyperlink", NoContext, Class::Transparent));
+    for (Context where : {InTable, InRow, InCell})
+        for (const char *name : {"w:sdt", "w:sdtContent", "w:customXml"})
+            rows.push_back(CompleteRow(where, name, NoContext, Class::Transparent));
+
+    std::vector<BodyRow> body;
+    for (const BodyRow &row : rows)
+        if (row.context == InBody) body.push_back(row);
+    for (BodyRow row : body) {
+        // The body's rows again, as the complete reading reads them.
+        row.context = InBodyCustomXml;
+        if (row.complete == Class::AsExact) row.complete = row.exact;
+        row.exact = Class::Unnamed;
+        rows.push_back(row);
+    }
+    for (Context where : {InBody, InBodyCustomXml}) {
+        rows.push_back(CompleteRow(where, "w:sdt", InBodyControl, Class::Matched));
+        rows.push_back(CompleteRow(where, "w:customXml", InBodyCustomXml, Class::Matched));
+    }
+    rows.push_back(CompleteRow(InBodyControl, "w:sdtContent", InBody, Class::Matched));
+    rows.push_back(CompleteRow(InBodyCustomXml, "w:customXmlPr", NoContext, Class::Skipped));
+    for (const char *name : {"mc:AlternateContent", "mc:Choice", "mc:Fallback"})
+        rows.push_back(CompleteRow(AnyContext, name, NoContext, Class::Transparent));
+}
+
 const BodyTable &Rows() {
     static const BodyTable table = [] {
         std::vector<BodyRow> rows;
@@ -44,6 +91,7 @@ const BodyTable &Rows() {
         AppendRows(rows, ParagraphRows, ParagraphRowCount);
         AppendRows(rows, TableRows, TableRowCount);
         AppendRows(rows, DrawingRows, DrawingRowCount);
+        AppendCompleteRows(rows);
         return BodyTable(std::move(rows), BodyContextCount);
     }();
     return table;
@@ -114,6 +162,21 @@ void BodyStartElement(void *data, const char *name, const char **attrs) {
     if (row && row->actions.start) row->actions.start(context, attrs);
 }
 
+// The complete reading's: the names are canonical, and of an alternate
+// content only the alternative read is looked into.
+void BodyStartElementComplete(void *data, const char *name, const char **attrs) {
+    auto *context = static_cast<PassContext *>(data);
+    const bool skipped = AlternativeSkipped(context, name, attrs);
+    const ElementFrame *parent = context->topFrame;
+    const BodyRow *row = Rows().Start(context, name, Reading::Complete);
+    if (skipped) {
+        // Nothing inside it is read (unless its frame was refused: the part stops).
+        if (context->topFrame != parent) context->topFrame->context = NoContext;
+        return;
+    }
+    if (row && row->actions.start) row->actions.start(context, attrs);
+}
+
 void EndBlock(PassContext *context) {
     BodyState &state = Body(context);
     DocumentView &view = state.view;
@@ -153,7 +216,7 @@ void ReleaseBlock(Block *block) {
 
 int32_t ReadBody(Package *package, DocumentPart *part, Word2DocumentCallback onBeginDocument,
                  Word2DocumentCallback onBlock, Word2DocumentCallback onEndDocument, void *userData,
-                 Word2ProgressCallback onProgress) {
+                 Word2ProgressCallback onProgress, Reading reading) {
     PassContext context{};
     BodyState state{};
     state.block.limit = BlockBudgetBytes;
@@ -169,9 +232,13 @@ int32_t ReadBody(Package *package, DocumentPart *part, Word2DocumentCallback onB
     state.onBlock = onBlock;
     state.hostData = userData;
     context.onProgress = onProgress;
+    std::optional<NameResolver> names;
+    if (reading == Reading::Complete) context.names = &names.emplace();
 
     onBeginDocument(&view, userData);
-    int32_t result = StreamPart(package, part->path, &context, BodyStartElement, BodyEndElement, BodyCharacterData);
+    int32_t result = StreamPart(package, part->path, &context,
+                                context.names ? BodyStartElementComplete : BodyStartElement, BodyEndElement,
+                                BodyCharacterData);
     if (view.block) {
         // A block whose element had not ended was never handed over.
         if (view.previousBlock == view.block) view.previousBlock = nullptr;

@@ -65,6 +65,8 @@ enum BodyContext : Context {
     InCellParagraphProperties,
     InCellRun,
     InDrawing,
+    InBodyControl,    // a "w:sdt" of the body (complete reading): only its "w:sdtContent" is read
+    InBodyCustomXml,  // a "w:customXml" of the body (complete reading): as the body, without its properties
     InPlacement,  // "wp:inline" or "wp:anchor": the row's scope names the Drawing's slot
     InGraphic,
     InGraphicData,
@@ -97,7 +99,7 @@ void EndBlock(PassContext *context);
 
 int32_t ReadBody(Package *package, DocumentPart *part, Word2DocumentCallback onBeginDocument,
                  Word2DocumentCallback onBlock, Word2DocumentCallback onEndDocument, void *userData,
-                 Word2ProgressCallback onProgress);
+                 Word2ProgressCallback onProgress, Reading reading = Reading::Exact);
 void BodyStartElement(void *context, const char *name, const char **attrs);
 void BodyEndElement(void *context, const char *name);
 void BodyCharacterData(void *context, const char *text, int length);

@@ -22,6 +22,7 @@ struct DrawingStep {
     Drawing *drawing;
     DrawingPlacement *&placement;
     Attributes attrs;
+    bool complete;  // the complete reading: measures may have units
 
     void Count(int32_t n) const { CountAllocations(block, n); }
 
@@ -73,10 +74,10 @@ void PlacementElement(const DrawingStep &step) {
     step.placement = placement;
     step.Count(1);
     for (Attributes a = step.attrs; a[0]; a += 2) {
-        if (NameIs(a[0], "distR")) placement->distR = ParseInt32(a[1]);
-        if (NameIs(a[0], "distL")) placement->distL = ParseInt32(a[1]);
-        if (NameIs(a[0], "distB")) placement->distB = ParseInt32(a[1]);
-        if (NameIs(a[0], "distT")) placement->distT = ParseInt32(a[1]);
+        if (NameIs(a[0], "distR")) placement->distR = ParseNumber(a[1], MeasureUnit::Emu, step.complete);
+        if (NameIs(a[0], "distL")) placement->distL = ParseNumber(a[1], MeasureUnit::Emu, step.complete);
+        if (NameIs(a[0], "distB")) placement->distB = ParseNumber(a[1], MeasureUnit::Emu, step.complete);
+        if (NameIs(a[0], "distT")) placement->distT = ParseNumber(a[1], MeasureUnit::Emu, step.complete);
     }
 }
 
@@ -93,8 +94,8 @@ void ExtentElement(const DrawingStep &step) {
     step.Count(1);
     step.drawing->extent = extent;
     for (Attributes a = step.attrs; a[0]; a += 2) {
-        if (NameIs(a[0], "cy")) extent->cy = ParseFloat(a[1]);
-        if (NameIs(a[0], "cx")) extent->cx = ParseFloat(a[1]);
+        if (NameIs(a[0], "cy")) extent->cy = ParseFloatNumber(a[1], MeasureUnit::Emu, step.complete);
+        if (NameIs(a[0], "cx")) extent->cx = ParseFloatNumber(a[1], MeasureUnit::Emu, step.complete);
     }
 }
 
@@ -162,7 +163,7 @@ void DrawingRowAction(PassContext *context, Attributes attrs) {
     // is nothing to attach to.
     if (!placement || !run || !run->drawing) return;
     Drawing *drawing = run->drawing;
-    Step(DrawingStep{block, drawing, drawing->*placement->slot, attrs});
+    Step(DrawingStep{block, drawing, drawing->*placement->slot, attrs, CompleteReading(context)});
 }
 
 }  // namespace

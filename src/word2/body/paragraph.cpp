@@ -20,10 +20,10 @@ void StartParagraph(PassContext *context, Attributes) {
 }
 
 // "w:spacing" of a body paragraph: the line and its rule, whichever comes first.
-int32_t ReadLineSpacing(Spacing *spacing, Attributes attrs) {
+int32_t ReadLineSpacing(Spacing *spacing, Attributes attrs, bool complete) {
     const char *value = nullptr;
     switch (FirstOfTwo(attrs, "w:line", "w:lineRule", &value)) {
-        case 0: spacing->line = ParseInt32(value); return 0;
+        case 0: spacing->line = ParseNumber(value, MeasureUnit::Twips, complete); return 0;
         case 1: return ReplaceString(spacing->lineRule, value) ? 1 : 0;
         default: return 0;
     }
@@ -45,7 +45,7 @@ void ComplexScriptFontSize(PassContext *context, Attributes attrs) {
     if (!rPr) return;
     for (; attrs[0]; attrs += 2) {
         if (!NameIs(attrs[0], "w:val") || rPr->sz != 0) continue;
-        rPr->sz = ParseInt32(attrs[1]);
+        rPr->sz = ParseNumber(attrs[1], MeasureUnit::HalfPoints, CompleteReading(context));
         return;
     }
 }
@@ -76,7 +76,7 @@ const BodyRow ParagraphRows[] = {
     {InParagraphProperties, "w:outlineLvl", NoContext, {Read<Properties, ReadOutlineLevel>}},
     {InParagraph, "w:r", InRun, {AppendRun<CurrentParagraph>}},
     {InRun, "w:rPr", InRunProperties, {Fill<CurrentRun, &Run::rPr>}},
-    {InRunProperties, "w:sz", NoContext, {NumberFirst<RunProps, &RunProperties::sz, Val>}},
+    {InRunProperties, "w:sz", NoContext, {MeasureFirst<RunProps, &RunProperties::sz, Val, MeasureUnit::HalfPoints>}},
     {InRunProperties, "w:szCs", NoContext, {ComplexScriptFontSize}},
     {InRunProperties, "w:color", NoContext, {FillAndRead<RunProps, &RunProperties::color, ReadRunColor>}},
     {InRun, "w:tab", NoContext, {Mark<CurrentRun, &Run::tab>}},

@@ -4,13 +4,17 @@
 
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 #include <vector>
 
+#include "../package/element_stack.h"
 #include "../package/package.h"
+#include "../package/xml_names.h"
 #include "../records/attributes.h"
 #include "../records/records.h"
 #include "../records/sections.h"
 #include "../rows/row_table.h"
+#include "alternate_content.h"
 
 namespace word2 {
 
@@ -30,7 +34,7 @@ void StartSection(DocumentPart *part, uint64_t ordinal) {
 }
 
 // A "w:pgSz" or "w:pgMar" before any "w:sectPr" has no section to go to.
-void PageSizeElement(Section *section, Attributes attrs) {
+void PageSizeElement(Section *section, Attributes attrs, bool complete) {
     if (!section) return;
     PageSize *size = NewRecord<PageSize>();
     if (!size) return;
@@ -38,15 +42,15 @@ void PageSizeElement(Section *section, Attributes attrs) {
     section->pageSize = size;
     for (; attrs[0]; attrs += 2) {
         if (NameIs(attrs[0], "w:w"))
-            size->w = ParseInt32(attrs[1]);
+            size->w = ParseNumber(attrs[1], MeasureUnit::Twips, complete);
         else if (NameIs(attrs[0], "w:h"))
-            size->h = ParseInt32(attrs[1]);
+            size->h = ParseNumber(attrs[1], MeasureUnit::Twips, complete);
         else if (NameIs(attrs[0], "w:code"))
             ReplaceString(size->code, attrs[1]);
     }
 }
 
-void PageMarginsElement(Section *section, Attributes attrs) {
+void PageMarginsElement(Section *section, Attributes attrs, bool complete) {
     if (!section) return;
     PageMargins *margins = NewRecord<PageMargins>();
     if (!margins) return;
@@ -63,7 +67,7 @@ void PageMarginsElement(Section *section, Attributes attrs) {
     };
     for (; attrs[0]; attrs += 2)
         for (const Field &f : fields)
-            if (NameIs(attrs[0], f.name)) margins->*f.field = ParseInt32(attrs[1]);
+            if (NameIs(attrs[0], f.name)) margins->*f.field = ParseNumber(attrs[1], MeasureUnit::Twips, complete);
 }
 
 // A4 portrait with the default margins, for a document without section properties.
@@ -102,10 +106,12 @@ void SectionProperties(PassContext *context, Attributes) {
     StartSection(Scan(context).part, Scan(context).blockCount);
 }
 
-void PageSizeRow(PassContext *context, Attributes attrs) { PageSizeElement(Scan(context).part->lastSection, attrs); }
+void PageSizeRow(PassContext *context, Attributes attrs) {
+    PageSizeElement(Scan(context).part->lastSection, attrs, CompleteReading(context));
+}
 
 void PageMarginsRow(PassContext *context, Attributes attrs) {
-    PageMarginsElement(Scan(context).part->lastSection, attrs);
+    PageMarginsElement(Scan(context).part->lastSection, attrs, CompleteReading(context));
 }
 
 struct SectionActions {
@@ -145,11 +151,92 @@ void SectionStartElement(void *data, const char *name, const char **attrs) {
 
 void SectionEndElement(void *data, const char * /*name*/) { static_cast<PassContext *>(data)->depth -= 1; }
 
+// The complete reading numbers the blocks as the body pass reads them, with
+// content controls and custom XML of the body transparent and one
+// alternative of each alternate content, so it keeps frames and the body's
+// structure: the contexts above the blocks are the body pass's, and inside a
+// block every element is looked into.
+enum CompleteSectionContext : Context {
+    SPart = PartContext,
+    SDocument,
+    SOtherRoot,
+    SBody,         // each child a block
+    SOtherHolder,  // each child a block
+    SBodyCustomXml,
+    SBodyControl,  // only its "w:sdtContent" is read, as the body
+    SInside,       // inside a block
+    CompleteSectionContextCount
+};
+
+void CountBlock(PassContext *context, Attributes) { Scan(context).blockCount += 1; }
+
+template <void (*Action)(PassContext *, Attributes)>
+void CountBlockThen(PassContext *context, Attributes attrs) {
+    Scan(context).blockCount += 1;
+    Action(context, attrs);
+}
+
+const SectionTable &CompleteTable() {
+    static const SectionTable table = [] {
+        std::vector<SectionRow> rows = {
+            {SPart, "w:document", SDocument, {}},
+            {SPart, nullptr, SOtherRoot, {}},
+            {SDocument, "w:body", SBody, {}},
+            {SDocument, nullptr, SOtherHolder, {}},
+            {SOtherRoot, nullptr, SOtherHolder, {}},
+            {SInside, nullptr, SInside, {}},
+            {SBodyControl, "w:sdtContent", SBody, {}},
+            {SBodyCustomXml, "w:customXmlPr", NoContext, {}, Class::Skipped},
+        };
+        struct Named {
+            const char *name;
+            void (*act)(PassContext *, Attributes);
+            void (*countThenAct)(PassContext *, Attributes);
+        };
+        const Named named[] = {
+            {"w:sectPr", SectionProperties, CountBlockThen<SectionProperties>},
+            {"w:pgSz", PageSizeRow, CountBlockThen<PageSizeRow>},
+            {"w:pgMar", PageMarginsRow, CountBlockThen<PageMarginsRow>},
+        };
+        // Above the blocks the section properties open what any element there opens.
+        const std::pair<Context, Context> above[] = {
+            {SPart, SOtherRoot}, {SDocument, SOtherHolder}, {SOtherRoot, SOtherHolder}, {SInside, SInside}};
+        for (const auto &[where, opens] : above)
+            for (const Named &n : named) rows.push_back({where, n.name, opens, {n.act}});
+        for (Context block : {SBody, SOtherHolder, SBodyCustomXml}) {
+            rows.push_back({block, nullptr, SInside, {CountBlock}});
+            for (const Named &n : named) rows.push_back({block, n.name, SInside, {n.countThenAct}});
+        }
+        for (Context body : {SBody, SBodyCustomXml}) {
+            rows.push_back({body, "w:sdt", SBodyControl, {}});
+            rows.push_back({body, "w:customXml", SBodyCustomXml, {}});
+        }
+        for (const char *name : {"mc:AlternateContent", "mc:Choice", "mc:Fallback"})
+            rows.push_back({AnyContext, name, NoContext, {}, Class::Transparent});
+        return SectionTable(std::move(rows), CompleteSectionContextCount);
+    }();
+    return table;
+}
+
+void CompleteSectionStartElement(void *data, const char *name, const char **attrs) {
+    auto *context = static_cast<PassContext *>(data);
+    const bool skipped = AlternativeSkipped(context, name, attrs);
+    const ElementFrame *parent = context->topFrame;
+    const SectionRow *row = CompleteTable().Start(context, name, Reading::Complete);
+    if (skipped) {
+        if (context->topFrame != parent) context->topFrame->context = NoContext;
+        return;
+    }
+    if (row && row->actions.start) row->actions.start(context, attrs);
+}
+
+void CompleteSectionEndElement(void *data, const char *) { PopFrame(static_cast<PassContext *>(data)); }
+
 }  // namespace
 
-int32_t ScanSections(Package *package, DocumentPart *part, Word2ProgressCallback onProgress) {
-    // The row table is made before the XML reader calls any handler, which
-    // must not throw; a failure to make it reaches the driver.
+int32_t ScanSections(Package *package, DocumentPart *part, Word2ProgressCallback onProgress, Reading reading) {
+    // The row tables are made before the XML reader calls any handler, which
+    // must not throw; a failure to make them reaches the driver.
     Table();
     SectionScan scan{part, 0};
     PassContext context{};
@@ -157,7 +244,13 @@ int32_t ScanSections(Package *package, DocumentPart *part, Word2ProgressCallback
     context.userData = &scan;
     context.onProgress = onProgress;
     context.budget = &budget;
-    return StreamPart(package, part->path, &context, SectionStartElement, SectionEndElement, nullptr);
+    if (reading == Reading::Exact)
+        return StreamPart(package, part->path, &context, SectionStartElement, SectionEndElement, nullptr);
+    CompleteTable();
+    std::optional<NameResolver> names;
+    context.names = &names.emplace();
+    return StreamPart(package, part->path, &context, CompleteSectionStartElement, CompleteSectionEndElement,
+                      nullptr);
 }
 
 bool SelectSection(DocumentView *view, uint64_t ordinal) {

@@ -6,13 +6,15 @@
 #include <cstdint>
 
 #include "ZD_Word2.h"
+#include "../rows/row_table.h"
 
 namespace word2 {
 
 struct Package;
 
 // The pre-pass over the main part: its section property sets, in order.
-int32_t ScanSections(Package *package, DocumentPart *part, Word2ProgressCallback onProgress);
+int32_t ScanSections(Package *package, DocumentPart *part, Word2ProgressCallback onProgress,
+                     Reading reading = Reading::Exact);
 
 // Points the view at the section of the block of that ordinal (one step at most).
 // False when the default page a document without sections gets was refused.

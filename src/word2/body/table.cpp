@@ -21,7 +21,9 @@ void StartTable(PassContext *context, Attributes) { StartBlock(context, BlockKin
 void GridColumnElement(PassContext *context, Attributes attrs) {
     GridColumn *column =
         AppendRecord<Grid, &TableGrid::firstCol, &TableGrid::lastCol, &TableGrid::colCount>(CurrentBlock(context));
-    if (column) EveryNumber(attrs, "w:w", column->w);
+    if (!column) return;
+    const bool complete = CompleteReading(context);
+    EveryAttribute(attrs, "w:w", [&](const char *v) { column->w = ParseNumber(v, MeasureUnit::Twips, complete); });
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ ElementFrame *AcquireFrame(PassContext *context, size_t bytes) {
     frame->row = nullptr;
     frame->scope = nullptr;
     frame->context = 0;
+    frame->alternativeTaken = false;
     return frame;
 }
 

@@ -21,6 +21,7 @@ struct ElementFrame {
     const void *scope;      // the nearest scope a matched row at or above it named
     uint16_t context;       // where the children's names are looked up; 0: nothing inside is read
     size_t capacity;        // bytes for the name, which follows the frame in its allocation
+    bool alternativeTaken;  // an "mc:AlternateContent" whose Choice or Fallback is being or was read
 };
 
 // A new frame on top for the element, with its parent's scope and no row or

@@ -11,6 +11,7 @@
 #include "element_stack.h"
 #include "package_file.h"
 #include "memory_budget.h"
+#include "xml_names.h"
 #include "zd_tool.h"
 
 namespace word2 {
@@ -75,6 +76,28 @@ void FeedEnd(void *data, const char *name) {
     if (feed->stopped) return;
     feed->depth -= 1;
     if (feed->end) feed->end(feed->context, name);
+    StopIfRequested(feed);
+}
+
+// The same for the complete reading: the resolver sees every start and end
+// (also of elements the passes skip), and the pass the canonical names.
+void FeedStartNamed(void *data, const char *name, const char **attrs) {
+    auto *feed = static_cast<Feed *>(data);
+    if (feed->stopped) return;
+    if (++feed->depth > MaxNestingDepth) return Stop(feed);
+    NameResolver *names = feed->context->names;
+    if (!names->Start(name, attrs)) return Stop(feed);
+    feed->start(feed->context, names->Name(), names->Attributes());
+    StopIfRequested(feed);
+}
+
+void FeedEndNamed(void *data, const char *name) {
+    auto *feed = static_cast<Feed *>(data);
+    if (feed->stopped) return;
+    feed->depth -= 1;
+    const char *canonical = feed->context->names->End(name);
+    if (!canonical) return Stop(feed);
+    if (feed->end) feed->end(feed->context, canonical);
     StopIfRequested(feed);
 }
 
@@ -151,7 +174,10 @@ int32_t StreamPart(Package *package, const char *partPath, PassContext *context,
     }
     Feed feed{context, start, end, text, parser.get(), 0, false};
     XML_SetUserData(parser.get(), &feed);
-    XML_SetElementHandler(parser.get(), FeedStart, FeedEnd);
+    if (context->names)
+        XML_SetElementHandler(parser.get(), FeedStartNamed, FeedEndNamed);
+    else
+        XML_SetElementHandler(parser.get(), FeedStart, FeedEnd);
     if (text) XML_SetCharacterDataHandler(parser.get(), FeedText);
 
     for (bool final = false; !final;) {
@@ -182,6 +208,7 @@ int32_t StreamPart(Package *package, const char *partPath, PassContext *context,
     parser.reset();
     unzCloseCurrentFile(package->zip);
     ReleaseFrames(context);
+    if (context->names) context->names->Release();
     return result;
 }
 

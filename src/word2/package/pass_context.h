@@ -24,6 +24,7 @@ constexpr int32_t MaxNestingDepth = 10000;
 
 struct ElementFrame;
 struct MemoryBudget;
+class NameResolver;
 
 // What streaming a part keeps for the pass: the pass's own data (the record it
 // fills, or its state), the open elements' frames, the poll, the stop flag and
@@ -43,7 +44,15 @@ struct PassContext {
     // What the pass's records are charged to (the current block's budget in
     // the body pass, the part's own for the others); null: no budget.
     MemoryBudget *budget;
+    // The complete reading's names by namespace: the handlers receive each
+    // element's canonical name and attributes. Null in the exact reading,
+    // which reads names as written and pays nothing for the resolver.
+    NameResolver *names;
 };
+
+// Whether the pass reads completely (names by namespace, wrappers
+// transparent, numbers with units).
+inline bool CompleteReading(const PassContext *context) { return context->names != nullptr; }
 
 }  // namespace word2
 

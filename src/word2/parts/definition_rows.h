@@ -6,10 +6,13 @@
 #define ZD_WORD2_DEFINITION_ROWS_H
 
 #include <cstring>
+#include <optional>
+#include <type_traits>
 
 #include "../package/element_stack.h"
 #include "../package/memory_budget.h"
 #include "../package/package.h"
+#include "../package/xml_names.h"
 #include "../records/attributes.h"
 #include "../records/slots.h"
 #include "../rows/row_table.h"
@@ -24,6 +27,7 @@ struct Place {
     const ElementFrame *parent;
     const char *name;
     Attributes attrs;
+    bool complete;  // the complete reading: numbers may have units
 };
 
 inline bool Is(const char *name, const char *expected) { return name && std::strcmp(name, expected) == 0; }
@@ -47,7 +51,7 @@ void StartElement(void *data, const char *name, const char **attrs) {
     const auto *row = Table().Start(context, name);
     auto *part = static_cast<Part *>(context->userData);
     if (!row || !row->actions.action || !part) return;
-    const Place at{context->topFrame->parent, name, attrs};
+    const Place at{context->topFrame->parent, name, attrs, CompleteReading(context)};
     if (!row->actions.condition || row->actions.condition(at)) row->actions.action(part, at);
 }
 
@@ -57,13 +61,15 @@ inline void EndElement(void *data, const char *) { PopFrame(static_cast<PassCont
 // stopped part kept). The row table is made before the XML reader calls any
 // handler, which must not throw; a failure to make it reaches the driver.
 template <class Part, const DefinitionTable<Part> &(*Table)()>
-int32_t ReadPart(Package *package, Part *part, void (*makeIndex)(Part *)) {
+int32_t ReadPart(Package *package, Part *part, void (*makeIndex)(Part *), Reading reading) {
     if (!part || !part->path) return ResultPartMissing;
     Table();
     PassContext context{};
     MemoryBudget budget{DefinitionsBudgetBytes, 0};
     context.userData = part;
     context.budget = &budget;
+    std::optional<NameResolver> names;
+    if (reading == Reading::Complete) context.names = &names.emplace();
     int32_t result = StreamPart(package, part->path, &context, StartElement<Part, Table>, EndElement, nullptr);
     makeIndex(part);
     return result;
@@ -81,10 +87,16 @@ void Fill(SourceOf<Find> *part, const Place &) {
     FillSlot<Find, Slot>(part);
 }
 
-// A new record in the slot, then read from the attributes.
+// A new record in the slot, then read from the attributes (by a Reader that
+// takes a third argument, with units in the complete reading).
 template <auto Find, auto Slot, auto Reader>
 void FillAndRead(SourceOf<Find> *part, const Place &at) {
-    if (auto *record = FillSlot<Find, Slot>(part)) Reader(record, at.attrs);
+    auto *record = FillSlot<Find, Slot>(part);
+    if (!record) return;
+    if constexpr (std::is_invocable_v<decltype(Reader), decltype(record), Attributes, bool>)
+        Reader(record, at.attrs, at.complete);
+    else
+        Reader(record, at.attrs);
 }
 
 // Reads the attributes into the record that is there.

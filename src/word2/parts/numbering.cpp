@@ -161,8 +161,8 @@ const NumberingTable &Table() {
 
 }  // namespace
 
-int32_t ReadNumbering(Package *package, NumberingPart *numbering) {
-    return ReadPart<NumberingPart, Table>(package, numbering, MakeIndex);
+int32_t ReadNumbering(Package *package, NumberingPart *numbering, Reading reading) {
+    return ReadPart<NumberingPart, Table>(package, numbering, MakeIndex, reading);
 }
 
 AbstractNumbering *FindAbstractNumbering(NumberingPart *numbering, int32_t numId) {

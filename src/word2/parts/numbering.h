@@ -6,12 +6,13 @@
 #include <cstdint>
 
 #include "ZD_Word2.h"
+#include "../rows/row_table.h"
 
 namespace word2 {
 
 struct Package;
 
-int32_t ReadNumbering(Package *package, NumberingPart *numbering);
+int32_t ReadNumbering(Package *package, NumberingPart *numbering, Reading reading = Reading::Exact);
 AbstractNumbering *FindAbstractNumbering(NumberingPart *numbering, int32_t numId);
 
 }  // namespace word2

@@ -3,10 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "../package/element_stack.h"
 #include "../package/package.h"
+#include "../package/relationship_types.h"
+#include "../package/xml_names.h"
 #include "../records/attributes.h"
 #include "../records/records.h"
 #include "../records/relationships.h"
@@ -56,11 +59,19 @@ std::string RelationshipsPartOf(const DocumentPart *part) {
     return std::string(part->folder ? part->folder : "") + "_rels/" + file + ".rels";
 }
 
+// The lookups take a type of either conformance class for its twin.
 Relationship *FirstOfType(DocumentPart *part, const char *type) {
     if (part == nullptr || part->relationships == nullptr || type == nullptr) return nullptr;
     for (Relationship *r = part->relationships->firstRelationship; r; r = r->next)
-        if (TypeIs(r, type)) return r;
+        if (SameRelationshipType(r->type, type)) return r;
     return nullptr;
+}
+
+// Whether the relationship is of the type the reading recognises: the
+// transitional type as written in the exact reading, either class's in the
+// complete one.
+bool ReadAs(const Relationship *r, const char *type, const PassContext *context) {
+    return CompleteReading(context) ? SameRelationshipType(r->type, type) : TypeIs(r, type);
 }
 
 // The first relationship of each Id, as the walk of FindRelationshipById finds it.
@@ -105,7 +116,7 @@ void PackageRelsStartElement(void *data, const char *name, const char **attrs) {
     auto *list = static_cast<PackageRelationships *>(context->userData);
     Relationship *r = MakeRelationship(attrs, true);
     if (!r) return;
-    if (TypeIs(r, ZD_WORD2_REL_OFFICE_DOCUMENT) && r->target) {
+    if (ReadAs(r, ZD_WORD2_REL_OFFICE_DOCUMENT, context) && r->target) {
         // A part whose strings were refused is not kept (the part is stopping).
         DocumentPart *part = NewRecord<DocumentPart>();
         if (part) part->path = CopyString(r->target);
@@ -153,23 +164,25 @@ void DocumentRelsStartElement(void *data, const char *name, const char **attrs) 
     if (!ReserveRecordBytes(StringIndex::BytesPerKey)) return;
     Relationship *r = MakeRelationship(attrs, false);
     if (!r) return;
-    if (TypeIs(r, ZD_WORD2_REL_STYLES) && r->target) AttachPart<StylesPart>(part, r);
-    if (TypeIs(r, ZD_WORD2_REL_NUMBERING) && r->target) AttachPart<NumberingPart>(part, r);
+    if (ReadAs(r, ZD_WORD2_REL_STYLES, context) && r->target) AttachPart<StylesPart>(part, r);
+    if (ReadAs(r, ZD_WORD2_REL_NUMBERING, context) && r->target) AttachPart<NumberingPart>(part, r);
     AppendRelationship(list, r);
 }
 
 }  // namespace
 
-int32_t ReadPackageRelationships(Package *package, PackageHandle *handle) {
+int32_t ReadPackageRelationships(Package *package, PackageHandle *handle, Reading reading) {
     PassContext context{};
     MemoryBudget budget{DefinitionsBudgetBytes, 0};
     PackageRelationships *list = handle->packageRelationships;
     context.userData = list;
     context.budget = &budget;
+    std::optional<NameResolver> names;
+    if (reading == Reading::Complete) context.names = &names.emplace();
     return StreamPart(package, list->path, &context, PackageRelsStartElement, nullptr, nullptr);
 }
 
-int32_t ReadDocumentRelationships(Package *package, DocumentPart *part) {
+int32_t ReadDocumentRelationships(Package *package, DocumentPart *part, Reading reading) {
     // Word processors that name the main part otherwise (word/document2.xml) name
     // its relationships after it; "document.xml.rels" in its folder is the fallback.
     // A main part named with no file name ("" or "word/") has no such name: its
@@ -182,10 +195,15 @@ int32_t ReadDocumentRelationships(Package *package, DocumentPart *part) {
     // Made outside the part's reading: a refusal here goes to the driver.
     part->relationships = NewRecord<DocumentRelationships>();
     if (!part->relationships || !(part->relationships->path = CopyString(path.c_str()))) throw std::bad_alloc();
+    // The complete reading reads a main part without a relationships part as
+    // one with no relationships.
+    if (reading == Reading::Complete && !PartExists(package, path.c_str())) return ResultOk;
     PassContext context{};
     MemoryBudget budget{DefinitionsBudgetBytes, 0};
     context.userData = part;
     context.budget = &budget;
+    std::optional<NameResolver> names;
+    if (reading == Reading::Complete) context.names = &names.emplace();
     int32_t result =
         StreamPart(package, part->relationships->path, &context, DocumentRelsStartElement, nullptr, nullptr);
     MakeIndex(part->relationships);
@@ -194,8 +212,11 @@ int32_t ReadDocumentRelationships(Package *package, DocumentPart *part) {
 
 DocumentPart *GetDocumentPart(PackageHandle *handle, Relationship **found) {
     if (handle == nullptr || handle->packageRelationships == nullptr) return nullptr;
+    // A strict relationship without a main part is one the exact reading did
+    // not read: passed over, so that reading finds what version 1.3 found.
     for (Relationship *r = handle->packageRelationships->firstRelationship; r; r = r->next) {
-        if (TypeIs(r, ZD_WORD2_REL_OFFICE_DOCUMENT)) {
+        if (TypeIs(r, ZD_WORD2_REL_OFFICE_DOCUMENT) ||
+            (r->payload && SameRelationshipType(r->type, ZD_WORD2_REL_OFFICE_DOCUMENT))) {
             if (found) *found = r;
             return static_cast<DocumentPart *>(r->payload);
         }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "ZD_Word2.h"
+#include "../rows/row_table.h"
 
 namespace word2 {
 
@@ -15,11 +16,14 @@ struct Package;
 // throws std::bad_alloc when refused.
 PackageHandle *NewPackageHandle();
 
-// The package relationships "_rels/.rels" into the handle's list.
-int32_t ReadPackageRelationships(Package *package, PackageHandle *handle);
+// The package relationships "_rels/.rels" into the handle's list. The exact
+// reading recognises the transitional relationship types only, the complete
+// reading both conformance classes' (and reads the parts' names by namespace).
+int32_t ReadPackageRelationships(Package *package, PackageHandle *handle, Reading reading = Reading::Exact);
 // The main part's relationships; throws std::bad_alloc when the list record
-// itself is refused.
-int32_t ReadDocumentRelationships(Package *package, DocumentPart *part);
+// itself is refused. In the complete reading a missing relationships part
+// reads as one with none.
+int32_t ReadDocumentRelationships(Package *package, DocumentPart *part, Reading reading = Reading::Exact);
 
 // A target of the main part's relationships as a path from the package root:
 // without its leading "/" when it has one, else joined to the main part's folder.

@@ -54,7 +54,7 @@ bool GGIsStyle(const Place &at) { return Is(GG(at), "w:style"); }
 // Serves the defaults and the styles alike; G tells them apart.
 void FontSize(StylesPart *styles, const Place &at) {
     const char *value = FirstAttribute(at.attrs, "w:val");
-    int32_t size = value ? ParseInt32(value) : 0;
+    int32_t size = value ? ParseNumber(value, MeasureUnit::HalfPoints, at.complete) : 0;
     RunProperties *rPr = nullptr;
     if (Is(G(at), "w:rPrDefault"))
         rPr = DefaultRunProperties(styles);
@@ -69,8 +69,10 @@ void ParagraphSpacing(StylesPart *styles, const Place &at) {
     if (!pPr) return;
     Spacing *spacing = ReplaceRecord(pPr->spacing);
     if (!spacing) return;
-    EveryNumber(at.attrs, "w:before", spacing->before);
-    EveryNumber(at.attrs, "w:after", spacing->after);
+    EveryAttribute(at.attrs, "w:before",
+                   [&](const char *v) { spacing->before = ParseNumber(v, MeasureUnit::Twips, at.complete); });
+    EveryAttribute(at.attrs, "w:after",
+                   [&](const char *v) { spacing->after = ParseNumber(v, MeasureUnit::Twips, at.complete); });
 }
 
 // Each style also pays for its entries in the two indexes.
@@ -110,7 +112,8 @@ void CellMargin(StylesPart *styles, const Place &at) {
     if (!margins) return;
     int32_t width = 0;
     const char *type = nullptr;
-    EveryAttribute(at.attrs, "w:w", [&](const char *value) { width = ParseInt32(value); });
+    EveryAttribute(at.attrs, "w:w",
+                   [&](const char *value) { width = ParseNumber(value, MeasureUnit::Twips, at.complete); });
     EveryAttribute(at.attrs, "w:type", [&](const char *value) { type = value; });
     for (const Side &side : sides) {
         if (!NameIs(at.name, side.name)) continue;
@@ -238,8 +241,8 @@ const StylesTable &Table() {
 
 }  // namespace
 
-int32_t ReadStyles(Package *package, StylesPart *styles) {
-    return ReadPart<StylesPart, Table>(package, styles, MakeIndex);
+int32_t ReadStyles(Package *package, StylesPart *styles, Reading reading) {
+    return ReadPart<StylesPart, Table>(package, styles, MakeIndex, reading);
 }
 
 Style *FindStyleByName(StylesPart *styles, const char *name) {

@@ -5,12 +5,13 @@
 #include <cstdint>
 
 #include "ZD_Word2.h"
+#include "../rows/row_table.h"
 
 namespace word2 {
 
 struct Package;
 
-int32_t ReadStyles(Package *package, StylesPart *styles);
+int32_t ReadStyles(Package *package, StylesPart *styles, Reading reading = Reading::Exact);
 Style *FindStyleByName(StylesPart *styles, const char *name);
 Style *FindStyleById(StylesPart *styles, const char *styleId);
 

@@ -118,11 +118,11 @@ Run *AppendRunItem(Paragraph *paragraph) { return AppendItem<Run>(paragraph, Con
 
 Hyperlink *AppendHyperlinkItem(Paragraph *paragraph) { return AppendItem<Hyperlink>(paragraph, ContentItemHyperlink); }
 
-void ReadIndent(Indent *indent, Attributes attrs) {
+void ReadIndent(Indent *indent, Attributes attrs, bool complete) {
     const char *value = nullptr;
     switch (FirstOfTwo(attrs, "w:left", "w:start", &value)) {
-        case 0: indent->left = ParseInt32(value); break;
-        case 1: indent->start = ParseInt32(value); break;
+        case 0: indent->left = ParseNumber(value, MeasureUnit::Twips, complete); break;
+        case 1: indent->start = ParseNumber(value, MeasureUnit::Twips, complete); break;
         default: break;
     }
 }

@@ -31,7 +31,8 @@ Run *AppendRunItem(Paragraph *paragraph);
 Hyperlink *AppendHyperlinkItem(Paragraph *paragraph);
 
 // "w:ind": only the left (or start) indent is kept, whichever comes first.
-void ReadIndent(Indent *indent, const char **attrs);
+// complete: the complete reading, which converts numbers with units.
+void ReadIndent(Indent *indent, const char **attrs, bool complete = false);
 // "w:outlineLvl": each "w:val" sets the level and marks it read.
 void ReadOutlineLevel(ParagraphProperties *properties, const char **attrs);
 

@@ -72,6 +72,15 @@ float ParseFloat(const char *text) {
     return static_cast<float>(d);
 }
 
+float ParseFloatNumber(const char *text, MeasureUnit unit, bool complete) {
+    // A measure reads otherwise than the plain number only when it has a unit.
+    if (complete) {
+        int32_t measure = ParseMeasure(text, unit);
+        if (measure != ParseInt32(text)) return static_cast<float>(measure);
+    }
+    return ParseFloat(text);
+}
+
 void EveryNumber(Attributes attrs, const char *name, int32_t &slot) {
     EveryAttribute(attrs, name, [&](const char *value) { slot = ParseInt32(value); });
 }

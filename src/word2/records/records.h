@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "../package/memory_budget.h"
+#include "../package/units.h"
 #include "attributes.h"
 
 namespace word2 {
@@ -40,6 +41,16 @@ int32_t ParseInt32(const char *text);
 // Decimal (or any text atof accepts) to double, independent of the locale, then
 // stored in single precision.
 float ParseFloat(const char *text);
+
+// A measure as the reading reads it: in the complete reading with its unit
+// (ParseMeasure), in the exact one as ParseInt32 reads it, cut at the first letter.
+inline int32_t ParseNumber(const char *text, MeasureUnit unit, bool complete) {
+    return complete ? ParseMeasure(text, unit) : ParseInt32(text);
+}
+
+// A measure kept as a float (a drawing's extent): as ParseFloat reads it,
+// except that the complete reading converts a number with a unit.
+float ParseFloatNumber(const char *text, MeasureUnit unit, bool complete);
 
 // Attribute readers for a record's slot. The copying ones return the number
 // of copies made (0 or 1 for "first", any number for "every"), which the body

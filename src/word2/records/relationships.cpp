@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "../package/relationship_types.h"
 #include "numbering.h"
 #include "part_index.h"
 #include "sections.h"
@@ -15,10 +16,12 @@ void Release(Relationship *r) {
         std::free(r->id);
         std::free(r->target);
         // Only the package's officeDocument relationship and the main part's
-        // styles and numbering relationships carry a part.
-        if (TypeIs(r, ZD_WORD2_REL_OFFICE_DOCUMENT)) Release(static_cast<DocumentPart *>(r->payload));
-        if (TypeIs(r, ZD_WORD2_REL_STYLES)) Release(static_cast<StylesPart *>(r->payload));
-        if (TypeIs(r, ZD_WORD2_REL_NUMBERING)) Release(static_cast<NumberingPart *>(r->payload));
+        // styles and numbering relationships carry a part, of either class.
+        if (SameRelationshipType(r->type, ZD_WORD2_REL_OFFICE_DOCUMENT))
+            Release(static_cast<DocumentPart *>(r->payload));
+        if (SameRelationshipType(r->type, ZD_WORD2_REL_STYLES)) Release(static_cast<StylesPart *>(r->payload));
+        if (SameRelationshipType(r->type, ZD_WORD2_REL_NUMBERING))
+            Release(static_cast<NumberingPart *>(r->payload));
         std::free(r->type);
         std::free(r);
         r = next;

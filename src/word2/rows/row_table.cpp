@@ -81,11 +81,26 @@ RowIndex::RowIndex(const std::vector<RowKey> &rows, Context contextCount, const 
     for (size_t reading = 0; reading < ReadingCount; ++reading) {
         for (Context context = PartContext; context < contextCount_; ++context) {
             for (uint16_t nameId = 0; nameId < nameCount_; ++nameId) {
+                // The most specific row that is there in this reading.
+                auto classOf = [&](int32_t row) {
+                    const RowKey &r = rows[static_cast<size_t>(row)];
+                    return reading == static_cast<size_t>(Reading::Complete) && r.complete != Class::AsExact
+                               ? r.complete
+                               : r.exact;
+                };
+                const int32_t candidates[] = {
+                    nameId != 0 ? rowOf[key(context, nameId, false)] : -1,
+                    nameId != 0 ? rowOf[key(AnyContext, nameId, false)] : -1,
+                    rowOf[key(context, 0, true)],
+                    rowOf[key(AnyContext, 0, true)],
+                };
                 int32_t row = -1;
-                if (nameId != 0) row = rowOf[key(context, nameId, false)];
-                if (row < 0 && nameId != 0) row = rowOf[key(AnyContext, nameId, false)];
-                if (row < 0) row = rowOf[key(context, 0, true)];
-                if (row < 0) row = rowOf[key(AnyContext, 0, true)];
+                for (int32_t candidate : candidates) {
+                    if (candidate >= 0 && (!nameContext.empty() || classOf(candidate) != Class::Unnamed)) {
+                        row = candidate;
+                        break;
+                    }
+                }
                 Cell &cell = cells_[(reading * contextCount_ + context) * nameCount_ + nameId];
                 if (!nameContext.empty()) {
                     // Read by names: every element opens its name's context.
@@ -94,9 +109,7 @@ RowIndex::RowIndex(const std::vector<RowKey> &rows, Context contextCount, const 
                 }
                 if (row < 0) continue;
                 const RowKey &r = rows[static_cast<size_t>(row)];
-                Class cls = reading == static_cast<size_t>(Reading::Complete) && r.complete != Class::AsExact
-                                ? r.complete
-                                : r.exact;
+                const Class cls = classOf(row);
                 if (cls == Class::Matched)
                     cell = Cell{row, r.opens};
                 else if (cls == Class::Transparent)

@@ -9,7 +9,11 @@
 //                context the row opens;
 //   transparent  it fills no record: its children are looked up as if they
 //                stood in its parent;
-//   skipped      nothing inside it is read.
+//   skipped      nothing inside it is read;
+//   unnamed      the row is not there in that reading: the element is looked
+//                up as if no row named it (a row the complete reading adds
+//                is unnamed in the exact one, so the exact reading keeps
+//                whatever its less specific rows say).
 // An element that no row names is skipped. A row may stand for any name of
 // its context (the context's default) or for its name in every context; the
 // most specific row decides: (context, name), then (any context, name), then
@@ -44,7 +48,7 @@ constexpr Context NoContext = 0;        // a skipped element's children: nothing
 constexpr Context PartContext = 1;      // where the root element is looked up
 constexpr Context AnyContext = 0xFFFF;  // in a row: every context of its table
 
-enum class Class : uint8_t { AsExact, Matched, Transparent, Skipped };
+enum class Class : uint8_t { AsExact, Matched, Transparent, Skipped, Unnamed };
 enum class Reading : uint8_t { Exact, Complete };
 constexpr size_t ReadingCount = 2;
 
