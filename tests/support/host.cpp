@@ -69,6 +69,7 @@ int32_t Host::StepsOnly(std::vector<std::string> *steps) const {
 Conversion::Conversion(const std::vector<std::string> &files, const std::string &root, Host &host) {
     service_ = CreateWord2Service();
     for (const std::string &f : files) service_->AddFile(service_, f.c_str());
+    service_->SetReading(service_, host.reading);
     pollingHost = &host;
     result_ = service_->Convert(service_, root.c_str(), OnBegin, OnBlock, OnEnd, &host, OnProgress, &host);
     pollingHost = nullptr;

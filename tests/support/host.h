@@ -37,6 +37,7 @@ struct Host {
     // Answers; 0 goes on.
     std::function<int32_t(int32_t fileIndex, int32_t step)> answerReport;
     std::function<int32_t()> answerPoll;
+    int32_t reading = Word2ReadingExact;  // given to SetReading before Convert
     int32_t polls = 0;
 
     int32_t StepsOnly(std::vector<std::string> *steps) const;  // copies the step events
