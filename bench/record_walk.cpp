@@ -338,8 +338,9 @@ void WalkTotals::Print(std::FILE *out) const {
                  styles, levels, lookups, digest);
 }
 
-int32_t ConvertAndWalk(const char *document, const char *outputRoot, WalkTotals *totals) {
+int32_t ConvertAndWalk(const char *document, const char *outputRoot, WalkTotals *totals, int32_t reading) {
     Word2Service *service = CreateWord2Service();
+    service->SetReading(service, reading);
     service->AddFile(service, document);
     Walker walker{service, totals};
     int32_t result = service->Convert(service, outputRoot, OnBegin, OnBlock, OnEnd, &walker, OnProgress, nullptr);

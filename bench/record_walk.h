@@ -33,7 +33,9 @@ struct WalkTotals {
 };
 
 // Converts one document into outputRoot with the walking host; returns Convert's result.
-int32_t ConvertAndWalk(const char *document, const char *outputRoot, WalkTotals *totals);
+// reading: Word2ReadingExact or Word2ReadingComplete, given to SetReading.
+int32_t ConvertAndWalk(const char *document, const char *outputRoot, WalkTotals *totals,
+                       int32_t reading = Word2ReadingExact);
 
 }  // namespace bench
 

@@ -88,14 +88,15 @@ measure() {
     case "$kind" in
         base1) "$bin/word2_bench_run" "$n" "$captures/$name.$kind" "$bin/word2_bench_baseline" "$data/$name.docx" 1 ;;
         base2) "$bin/word2_bench_run" "$n" "$captures/$name.$kind" "$bin/word2_bench_baseline" "$data/$name.docx" 2 ;;
-        host) "$bin/word2_bench_run" "$n" "$captures/$name.$kind" "$bin/word2_bench_host" "$data/$name.docx" ;;
+        host) "$bin/word2_bench_run" "$n" "$captures/$name.$kind" "$bin/word2_bench_host" "$data/$name.docx" exact ;;
+        complete) "$bin/word2_bench_run" "$n" "$captures/$name.$kind" "$bin/word2_bench_host" "$data/$name.docx" complete ;;
     esac
 }
 
 declare -A time cpu rss status
 run_all() {
     local name="$1" kind line t c r s
-    for kind in base1 base2 host; do
+    for kind in base1 base2 host complete; do
         line="$(measure "$name" "$kind")"
         read -r t c r s <<<"$line"
         time["$name.$kind"]="$t"; cpu["$name.$kind"]="$c"; rss["$name.$kind"]="$r"; status["$name.$kind"]="$s"
@@ -113,26 +114,29 @@ fmt_row() {
         -v t1="${time[$name.base1]}" -v t2="${time[$name.base2]}" -v th="${time[$name.host]}" \
         -v c2="${cpu[$name.base2]}" -v ch="${cpu[$name.host]}" \
         -v r1="${rss[$name.base1]}" -v r2="${rss[$name.base2]}" -v rh="${rss[$name.host]}" \
-        -v s="${status[$name.host]}" 'BEGIN {
+        -v tc="${time[$name.complete]}" -v cc="${cpu[$name.complete]}" -v rc="${rss[$name.complete]}" \
+        -v s="${status[$name.host]}" -v sc="${status[$name.complete]}" 'BEGIN {
         mb = bytes / 1e6
-        printf "%-22s %7.1f  %7.3f %6.1f %5.1f  %7.3f %6.1f %5.1f  %7.3f %6.1f %5.1f  %5.2fx %5.2fx%s\n",
+        printf "%-22s %7.1f  %7.3f %6.1f %5.1f  %7.3f %6.1f %5.1f  %7.3f %6.1f %5.1f  %5.2fx %5.2fx  %7.3f %6.1f %5.1f  %5.2fx %5.2fx%s\n",
             name, mb, t1, mb / t1, r1 / 1024, t2, mb / t2, r2 / 1024, th, mb / th, rh / 1024, ch / c2, th / t2,
-            (s == 0 ? "" : "  refused (exit " s ")")
+            tc, mb / tc, rc / 1024, cc / c2, tc / t2,
+            (s == 0 && sc == 0 ? "" : "  refused (exit " s ", " sc ")")
     }'
 }
 
 echo
-printf "%-22s %7s  %20s  %20s  %20s  %13s\n" "" "main" "baseline, 1 pass" "baseline, 2 passes" \
-    "conversion" "to 2 passes"
-printf "%-22s %7s  %7s %6s %5s  %7s %6s %5s  %7s %6s %5s  %6s %6s\n" "document" "MB" "s" "MB/s" "MiB" \
-    "s" "MB/s" "MiB" "s" "MB/s" "MiB" "cpu" "wall"
+printf "%-22s %7s  %20s  %20s  %20s  %13s  %20s  %13s\n" "" "main" "baseline, 1 pass" "baseline, 2 passes" \
+    "conversion, exact" "to 2 passes" "conversion, complete" "to 2 passes"
+printf "%-22s %7s  %7s %6s %5s  %7s %6s %5s  %7s %6s %5s  %6s %6s  %7s %6s %5s  %6s %6s\n" "document" "MB" "s" \
+    "MB/s" "MiB" "s" "MB/s" "MiB" "s" "MB/s" "MiB" "cpu" "wall" "s" "MB/s" "MiB" "cpu" "wall"
 for name in "${plain_docs[@]}" "references-$references" "plain-as-references" "nesting-$depth" "plain-as-nesting"; do
     fmt_row "$name"
 done
 echo
 echo "Records read by the host (same digest = same records):"
 for name in "${plain_docs[@]}" "references-$references" "plain-as-references" "nesting-$depth" "plain-as-nesting"; do
-    printf "  %-22s %s\n" "$name" "$(head -c 400 "$captures/$name.host" | tr '\n' ' ')"
+    printf "  %-22s exact    %s\n" "$name" "$(head -c 400 "$captures/$name.host" | tr '\n' ' ')"
+    printf "  %-22s complete %s\n" "" "$(head -c 400 "$captures/$name.complete" | tr '\n' ' ')"
 done
 
 echo
@@ -149,8 +153,11 @@ for mb in $sizes; do
     name="plain-${mb}mb"
     if [ "$mb" = 10 ] || [ "$mb" = 100 ]; then
         check "conversion / two-pass baseline (cpu), $name" "$(ratio "${cpu[$name.host]}" "${cpu[$name.base2]}")" "<=" 1.5 x
+        check "complete conversion / two-pass baseline (cpu), $name" \
+            "$(ratio "${cpu[$name.complete]}" "${cpu[$name.base2]}")" "<=" 1.3 x
     fi
     check "peak memory of the conversion, $name" "$(mib "${rss[$name.host]}")" "<" 32 " MiB"
+    check "peak memory of the complete conversion, $name" "$(mib "${rss[$name.complete]}")" "<" 32 " MiB"
 done
 for pair in "references-$references:plain-as-references" "nesting-$depth:plain-as-nesting"; do
     hostile="${pair%%:*}"; plain="${pair##*:}"
@@ -164,8 +171,9 @@ for name in "${plain_docs[@]}" "references-$references" "plain-as-references" "n
         if [ "${status[$name.host]}" = 0 ]; then
             echo "  $name was converted, but nesting beyond the bound must be refused"; verdicts=$((verdicts + 1))
         fi
-    elif [ "${status[$name.host]}" != 0 ]; then
-        echo "  conversion of $name failed (exit ${status[$name.host]})"; verdicts=$((verdicts + 1))
+    elif [ "${status[$name.host]}" != 0 ] || [ "${status[$name.complete]}" != 0 ]; then
+        echo "  conversion of $name failed (exit ${status[$name.host]}, complete ${status[$name.complete]})"
+        verdicts=$((verdicts + 1))
     fi
 done
 echo

@@ -110,7 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     else
         WriteFile(input, data, size);
     bench::WalkTotals totals;
-    int32_t result = bench::ConvertAndWalk(input.c_str(), (output + "/").c_str(), &totals);
+    // Both readings, each input in one of them (by its size, so a crash reproduces).
+    int32_t reading = size % 2 == 0 ? Word2ReadingExact : Word2ReadingComplete;
+    int32_t result = bench::ConvertAndWalk(input.c_str(), (output + "/").c_str(), &totals, reading);
     // Every result is an answer; only the codes of the public header can come back.
     if (result < 0 || result > 7) std::abort();
     CheckNothingOutside();

@@ -28,7 +28,7 @@
  * Records: plain structures, each allocated zero-filled; an absent element or
  * attribute leaves its field 0 or NULL. Strings are NUL-terminated UTF-8 copies
  * owned by the library. Numbers are read as atoi reads them, saturated to the
- * 32-bit range; geometry stays in the document's units (twips for pages,
+ * 32-bit range (the complete reading converts a measure with a unit); geometry stays in the document's units (twips for pages,
  * margins, indents and spacing, half-points for font sizes, EMU for drawings).
  * Lists are singly linked through `next`, in document order.
  *
@@ -291,7 +291,8 @@ typedef struct PackageRelationships {
 
 /* The main part's relationships part. */
 typedef struct DocumentRelationships {
-    char *path;                        /* the part actually read, e.g. "word/_rels/document.xml.rels" */
+    char *path;                        /* the part actually read, e.g. "word/_rels/document.xml.rels";
+                                          complete reading without that part: the name looked for */
     Relationship *firstRelationship;
     Relationship *lastRelationship;
     int32_t payloadCount;              /* relationships with a StylesPart or NumberingPart payload */
@@ -685,7 +686,9 @@ typedef struct Word2Service {
      * followed by relativePath; NULL before the first document has begun, or when memory
      * is refused. */
     char *(ZD_WORD2_CALL *GetOutputPath)(struct Word2Service *service, const char *relativePath);
-    /* The main part of a document's handle; found (optional) receives its relationship. */
+    /* The main part of a document's handle; found (optional) receives its relationship: the
+     * first transitional officeDocument relationship, or a strict one that carries a main
+     * part (only the complete reading reads those). */
     DocumentPart *(ZD_WORD2_CALL *GetDocumentPart)(PackageHandle *handle, Relationship **found);
     /* First relationship of the main part whose Id equals id. */
     Relationship *(ZD_WORD2_CALL *FindRelationshipById)(DocumentPart *part, const char *id);
