@@ -694,13 +694,14 @@ typedef struct Word2Service {
     Relationship *(ZD_WORD2_CALL *FindRelationshipById)(DocumentPart *part, const char *id);
     /* Image relationship id of a drawing's inline picture, or NULL. */
     char *(ZD_WORD2_CALL *GetInlineImageId)(Drawing *drawing);
-    /* The payload of the main part's first ZD_WORD2_REL_STYLES relationship, or NULL;
+    /* The payload of the main part's first ZD_WORD2_REL_STYLES (or _STRICT) relationship, or NULL;
      * found (optional) receives that relationship, also when it has no payload, and is
      * left as it was when there is none. */
     StylesPart *(ZD_WORD2_CALL *GetStylesPart)(DocumentPart *part, Relationship **found);
     /* The numbering part, as GetStylesPart finds the styles part. */
     NumberingPart *(ZD_WORD2_CALL *GetNumberingPart)(DocumentPart *part, Relationship **found);
-    /* Payload of the first relationship of that type (found receives it even without payload). */
+    /* Payload of the first relationship of that type, a transitional type and its strict twin
+     * being one (found receives it even without payload). */
     void *(ZD_WORD2_CALL *FindRelationshipByType)(DocumentPart *part, const char *type, Relationship **found);
     /* First style whose "w:name" equals name exactly (case-sensitive), or NULL; NULL
      * styles or name gives NULL. */
