@@ -32,8 +32,14 @@
  * margins, indents and spacing, half-points for font sizes, EMU for drawings).
  * Lists are singly linked through `next`, in document order.
  *
+ * Growth: table entries and record fields are only ever added at the end; the
+ * library allocates every record at its full size, and fields added after 1.3
+ * (marked "1.4" below) stay 0 or NULL in exact reading. Records are never
+ * embedded in other records or laid out in arrays. Hosts ignore kinds they do
+ * not know.
+ *
  * Lifetimes: definition records (relationships, DocumentPart, sections,
- * styles, numbering) live until FreeWord2Service. A Block lives from the onBlock
+ * styles, numbering, notes) live until FreeWord2Service. A Block lives from the onBlock
  * that hands it over until the end of the next onBlock (where it is
  * previousBlock), the last one until onEndDocument. The DocumentView is valid
  * only inside the three document callbacks. The host frees nothing except the
@@ -60,9 +66,11 @@
  *   - each block: ZD_WORD2_BLOCK_BUDGET bytes of records and strings (at most
  *     two blocks live at once);
  *   - each definitions part (the package relationships, the main part's
- *     relationships, the numbering part, the styles part, and the section
- *     property sets of the main part): ZD_WORD2_DEFINITIONS_BUDGET bytes of
- *     records and strings, the lookups' indexes included;
+ *     relationships, the numbering part, the styles part, the section
+ *     property sets of the main part, and in complete reading the footnotes
+ *     and the endnotes part, each with its relationships):
+ *     ZD_WORD2_DEFINITIONS_BUDGET bytes of records and strings, the lookups'
+ *     indexes included;
  *   - the XML reader of each part, with its open elements:
  *     ZD_WORD2_XML_READER_BUDGET bytes.
  * Each allocation counts its size and 16 bytes of bookkeeping; a block counts
@@ -249,8 +257,18 @@ enum ConvertResult {
 
 enum BlockKind { BlockKindOther = 0, BlockKindParagraph = 1, BlockKindTable = 2 };
 
-/* ContentItem.kind */
-enum ContentItemKind { ContentItemRun = 0, ContentItemHyperlink = 1 };
+/* ContentItem.kind. Paragraphs hold runs, hyperlinks and bookmarks; table cells
+ * and notes hold paragraphs and tables. */
+enum ContentItemKind {
+    ContentItemRun = 0,       /* payload is a Run */
+    ContentItemHyperlink = 1, /* a Hyperlink */
+    ContentItemParagraph = 2, /* 1.4: a Paragraph */
+    ContentItemTable = 3,     /* 1.4: a Table */
+    ContentItemBookmark = 4   /* 1.4: a Bookmark */
+};
+
+/* Note.kind, NotesPart.kind and Run.noteKind (1.4). */
+enum NoteKind { NoteKindNone = 0, NoteKindFootnote = 1, NoteKindEndnote = 2 };
 
 typedef struct Word2Process Word2Process; /* the converter object; opaque */
 
@@ -269,6 +287,7 @@ struct Style;
 struct Block;
 struct Run;
 struct Drawing;
+struct NotesPart;
 
 /* ---- Relationships ------------------------------------------------------ */
 
@@ -310,6 +329,8 @@ typedef struct DocumentPart {
     DocumentRelationships *relationships; /* the main part's relationships */
     struct Section *firstSection;         /* section property sets in document order */
     struct Section *lastSection;
+    struct NotesPart *footnotes;          /* 1.4: the footnotes part, owned; NULL when none was read */
+    struct NotesPart *endnotes;           /* 1.4: the endnotes part, owned; NULL when none was read */
 } DocumentPart;
 
 /* ---- Paragraph content ---------------------------------------------------- */
@@ -357,12 +378,18 @@ typedef struct Color {
     char *themeColor;  /* "w:themeColor" */
 } Color;
 
+/* On/off fields of RunProperties (1.4 complete reading): 1 when on, -1 when
+ * explicitly off ("w:val" "0", "false" or "off"), 0 when absent. */
 typedef struct RunProperties {
-    int32_t b;         /* 1 when "w:b" is present (any value); style definitions only */
+    int32_t b;         /* exact: 1 when "w:b" is present (any value), style definitions only; complete: on/off, every run */
     int32_t sz;        /* font size in half-points, "w:sz" or else "w:szCs" */
     int32_t reserved;  /* always 0 */
     Color *color;      /* "w:color" */
-    char *rStyle;      /* character style id; runs inside hyperlinks only */
+    char *rStyle;      /* character style id; exact: runs inside hyperlinks only; complete: every run */
+    int32_t i;         /* 1.4: "w:i", on/off */
+    int32_t strike;    /* 1.4: "w:strike" or "w:dstrike", on/off */
+    char *u;           /* 1.4: "w:val" of "w:u" as written, e.g. "single", "none"; NULL when absent */
+    char *vertAlign;   /* 1.4: "w:val" of "w:vertAlign", e.g. "superscript", "subscript" */
 } RunProperties;
 
 typedef struct Run {
@@ -373,6 +400,9 @@ typedef struct Run {
     int32_t tab;             /* 1 when the run holds a "w:tab" */
     struct Drawing *drawing; /* the run's last "w:drawing" */
     struct Run *next;        /* next run of the same hyperlink; NULL for paragraph items */
+    char *brType;            /* 1.4: "w:type" of the break ending the run ("page", "column", ...); NULL for a line break */
+    int32_t noteKind;        /* 1.4: NoteKind of the run's "w:footnoteReference" or "w:endnoteReference"; 0 when none */
+    int32_t noteId;          /* 1.4: its "w:id"; resolve with FindNote */
 } Run;
 
 typedef struct Hyperlink {
@@ -380,12 +410,18 @@ typedef struct Hyperlink {
     Run *firstRun;
     Run *lastRun;
     int32_t runCount;
+    char *anchor;      /* 1.4: "w:anchor", a bookmark name (internal link or URL fragment) */
 } Hyperlink;
 
-/* One node of a paragraph's content list. */
+/* 1.4: a "w:bookmarkStart" inside a paragraph. */
+typedef struct Bookmark {
+    char *name;        /* "w:name" */
+} Bookmark;
+
+/* One node of a content list (a paragraph's, a table cell's, a note's). */
 typedef struct ContentItem {
-    int32_t kind;              /* ContentItemRun: payload is a Run; ContentItemHyperlink: a Hyperlink */
-    void *payload;
+    int32_t kind;              /* ContentItemKind; the payload's record */
+    void *payload;             /* owned by the item, except a cell's paragraphs (see TableCell) */
     struct ContentItem *next;
 } ContentItem;
 
@@ -453,14 +489,19 @@ typedef struct Shading {
 typedef struct CellProperties {
     CellWidth *tcW;    /* present when "w:tcW" is */
     Shading *shd;      /* present when "w:shd" is */
+    int32_t gridSpan;  /* 1.4: "w:val" of "w:gridSpan", grid columns the cell spans; 0 when absent */
+    char *vMerge;      /* 1.4: "restart" or "continue" (also for a bare "w:vMerge"); NULL when absent */
 } CellProperties;
 
 typedef struct TableCell {
     CellProperties *tcPr;
-    Paragraph *firstParagraph; /* items are runs; only pStyle of the properties is read */
+    Paragraph *firstParagraph; /* exact: items are runs, only pStyle is read; complete: read as the body's */
     Paragraph *lastParagraph;
     int32_t paragraphCount;
     struct TableCell *next;
+    ContentItem *firstContent; /* 1.4: paragraphs and nested tables in document order; a paragraph item's */
+    ContentItem *lastContent;  /*      payload is the very record of firstParagraph's list (not a copy), */
+    int32_t contentCount;      /*      a table item owns its table */
 } TableCell;
 
 typedef struct TableRow {
@@ -468,6 +509,9 @@ typedef struct TableRow {
     TableCell *lastCell;
     int32_t cellCount;
     struct TableRow *next;
+    int32_t header;      /* 1.4: "w:tblHeader", on/off (1 a repeated header row, -1 explicitly off) */
+    int32_t gridBefore;  /* 1.4: "w:val" of "w:gridBefore", grid columns skipped before the first cell */
+    int32_t gridAfter;   /* 1.4: "w:val" of "w:gridAfter", grid columns left after the last cell */
 } TableRow;
 
 typedef struct Table {
@@ -488,6 +532,8 @@ typedef struct DrawingExtent {
 typedef struct DocProperties {
     char *id;          /* "id", always copied */
     char *name;        /* "name" when not empty */
+    char *descr;       /* 1.4: "descr", the alternative text as the user typed it */
+    char *title;       /* 1.4: "title" */
 } DocProperties;
 
 typedef struct PictureProperties {
@@ -586,10 +632,22 @@ typedef struct AbstractNumbering {
     int32_t levelCount;
 } AbstractNumbering;
 
+/* 1.4: one "w:lvlOverride" of a numbering instance. */
+typedef struct NumberingOverride {
+    int32_t ilvl;              /* "w:ilvl", the level overridden */
+    int32_t startOverride;     /* "w:val" of "w:startOverride" */
+    int32_t hasStartOverride;  /* 1 once a "w:startOverride" was read */
+    NumberingLevel *lvl;       /* the overriding "w:lvl", owned; NULL when none */
+    struct NumberingOverride *next;
+} NumberingOverride;
+
 typedef struct NumberingInstance {
     int32_t numId;
     int32_t abstractNumId;     /* 0 when the instance names none */
     struct NumberingInstance *next;
+    NumberingOverride *firstOverride; /* 1.4: complete reading only; exact reading ignores overrides */
+    NumberingOverride *lastOverride;
+    int32_t overrideCount;
 } NumberingInstance;
 
 typedef struct NumberingPart {
@@ -601,6 +659,28 @@ typedef struct NumberingPart {
     NumberingInstance *lastNum;
     int32_t numCount;
 } NumberingPart;
+
+/* ---- Notes (1.4) ---------------------------------------------------------- */
+
+/* One "w:footnote" or "w:endnote"; a definition record, complete reading only. */
+typedef struct Note {
+    int32_t id;                /* "w:id" */
+    int32_t kind;              /* NoteKind */
+    char *type;                /* "w:type" as written ("separator", "continuationSeparator"); NULL for a normal note */
+    ContentItem *firstContent; /* paragraphs and tables in document order, owned by their items */
+    ContentItem *lastContent;
+    int32_t contentCount;
+    struct Note *next;
+} Note;
+
+/* The main part's footnotes or endnotes part, owned by its DocumentPart. */
+typedef struct NotesPart {
+    DocumentPart *part;        /* its own path, folder and relationships (FindRelationshipById); no sections or notes */
+    int32_t kind;              /* NoteKind */
+    Note *firstNote;
+    Note *lastNote;
+    int32_t noteCount;
+} NotesPart;
 
 /* ---- Style definitions ---------------------------------------------------- */
 
@@ -625,7 +705,7 @@ typedef struct Style {
     char *basedOn;             /* parent style id; the library does not resolve inheritance */
     char *nextStyle;
     ParagraphProperties *pPr;  /* outlineLvl, contextualSpacing, numPr.numId, spacing */
-    RunProperties *rPr;        /* b, sz, color */
+    RunProperties *rPr;        /* b, sz, color; complete reading: also rStyle and the 1.4 fields */
     TableProperties *tblPr;    /* tblCellMar */
     struct Style *next;
 } Style;
@@ -721,6 +801,10 @@ typedef struct Word2Service {
     /* The library's version, major * 10000 + minor * 100 + patch (10400 for 1.4.0): a host
      * checks at run time that the entries and fields it uses exist. Added in 1.4. */
     int32_t (ZD_WORD2_CALL *GetVersion)(void);
+    /* 1.4: the first instance with that numId (with its overrides), or NULL. */
+    NumberingInstance *(ZD_WORD2_CALL *FindNumberingInstance)(NumberingPart *numbering, int32_t numId);
+    /* 1.4: the first note of that NoteKind with that id in the main part's notes parts, or NULL. */
+    Note *(ZD_WORD2_CALL *FindNote)(DocumentPart *part, int32_t kind, int32_t id);
 } Word2Service;
 
 ZD_WORD2_API Word2Service *ZD_WORD2_CALL CreateWord2Service(void);

@@ -18,10 +18,17 @@ HEADER_CHECK(lookups_keep_their_places,
              offsetof(Word2Service, FindAbstractNumbering) == 12 * sizeof(void *));
 HEADER_CHECK(release_string_keeps_its_place, offsetof(Word2Service, ReleaseString) == 13 * sizeof(void *));
 HEADER_CHECK(set_reading_after_release_string, offsetof(Word2Service, SetReading) == 14 * sizeof(void *));
-HEADER_CHECK(get_version_comes_last, offsetof(Word2Service, GetVersion) == 15 * sizeof(void *));
+HEADER_CHECK(get_version_after_set_reading, offsetof(Word2Service, GetVersion) == 15 * sizeof(void *));
 HEADER_CHECK(readings, Word2ReadingExact == 0 && Word2ReadingComplete == 1);
 HEADER_CHECK(version_numbers, ZD_WORD2_VERSION_MAJOR == 1 && ZD_WORD2_VERSION_MINOR == 4 &&
                                   ZD_WORD2_VERSION_PATCH == 0);
+HEADER_CHECK(notes_lookups_come_last,
+             offsetof(Word2Service, FindNumberingInstance) == 16 * sizeof(void *) &&
+                 offsetof(Word2Service, FindNote) == offsetof(Word2Service, FindNumberingInstance) + sizeof(void *) &&
+                 offsetof(Word2Service, FindNote) == sizeof(Word2Service) - sizeof(void *));
+HEADER_CHECK(content_kinds, ContentItemRun == 0 && ContentItemHyperlink == 1 && ContentItemParagraph == 2 &&
+                                ContentItemTable == 3 && ContentItemBookmark == 4);
+HEADER_CHECK(note_kinds, NoteKindNone == 0 && NoteKindFootnote == 1 && NoteKindEndnote == 2);
 HEADER_CHECK(ordinal_is_64_bits, sizeof(((Block *)0)->ordinal) == 8);
 HEADER_CHECK(block_ordinal_first, offsetof(Block, ordinal) == 0);
 HEADER_CHECK(result_codes, ResultOk == 0 && ResultNoMainPart == 7);
@@ -68,7 +75,8 @@ int main(void) {
                service->GetNumberingPart && service->FindRelationshipByType &&
                service->FindStyleByName && service->FindStyleById &&
                service->FindAbstractNumbering && service->ReleaseString &&
-               service->SetReading && service->GetVersion,
+               service->SetReading && service->GetVersion &&
+               service->FindNumberingInstance && service->FindNote,
            "an operation of the table is NULL");
     service->ReleaseString(NULL); /* allowed, and does nothing */
     Expect(service->GetVersion() == ZD_WORD2_VERSION_MAJOR * 10000 + ZD_WORD2_VERSION_MINOR * 100 +
@@ -79,6 +87,8 @@ int main(void) {
     Expect(service->SetReading(service, Word2ReadingComplete) == 0 &&
                service->SetReading(service, Word2ReadingExact) == 0,
            "SetReading refused a reading before Convert");
+    Expect(service->FindNumberingInstance(NULL, 1) == NULL && service->FindNote(NULL, NoteKindFootnote, 1) == NULL,
+           "a lookup without records found something");
 
     /* Nothing queued: nothing to do, and no folder is made under the root. */
     Expect(service->Convert(service, "/nonexistent-word2-root/", Ignore, Ignore, Ignore, NULL,

@@ -63,12 +63,14 @@ WORD2_RECORD(DocumentRelationships, 16,
 WORD2_RECORD(PackageHandle, 4,
              WORD2_AT(PackageHandle, packageRelationships, 0));
 
-WORD2_RECORD(DocumentPart, 20,
+WORD2_RECORD(DocumentPart, 28,
              WORD2_AT(DocumentPart, path, 0),
              WORD2_AT(DocumentPart, folder, 4),
              WORD2_AT(DocumentPart, relationships, 8),
              WORD2_AT(DocumentPart, firstSection, 12),
-             WORD2_AT(DocumentPart, lastSection, 16));
+             WORD2_AT(DocumentPart, lastSection, 16),
+             WORD2_AT(DocumentPart, footnotes, 20),
+             WORD2_AT(DocumentPart, endnotes, 24));
 
 // ---- Paragraph content ----------------------------------------------------
 
@@ -108,27 +110,38 @@ WORD2_RECORD(Color, 12,
              WORD2_AT(Color, themeShade, 4),
              WORD2_AT(Color, themeColor, 8));
 
-WORD2_RECORD(RunProperties, 20,
+WORD2_RECORD(RunProperties, 36,
              WORD2_AT(RunProperties, b, 0),
              WORD2_AT(RunProperties, sz, 4),
              WORD2_AT(RunProperties, reserved, 8),
              WORD2_AT(RunProperties, color, 12),
-             WORD2_AT(RunProperties, rStyle, 16));
+             WORD2_AT(RunProperties, rStyle, 16),
+             WORD2_AT(RunProperties, i, 20),
+             WORD2_AT(RunProperties, strike, 24),
+             WORD2_AT(RunProperties, u, 28),
+             WORD2_AT(RunProperties, vertAlign, 32));
 
-WORD2_RECORD(Run, 28,
+WORD2_RECORD(Run, 40,
              WORD2_AT(Run, rPr, 0),
              WORD2_AT(Run, text, 4),
              WORD2_AT(Run, space, 8),
              WORD2_AT(Run, br, 12),
              WORD2_AT(Run, tab, 16),
              WORD2_AT(Run, drawing, 20),
-             WORD2_AT(Run, next, 24));
+             WORD2_AT(Run, next, 24),
+             WORD2_AT(Run, brType, 28),
+             WORD2_AT(Run, noteKind, 32),
+             WORD2_AT(Run, noteId, 36));
 
-WORD2_RECORD(Hyperlink, 16,
+WORD2_RECORD(Hyperlink, 20,
              WORD2_AT(Hyperlink, rId, 0),
              WORD2_AT(Hyperlink, firstRun, 4),
              WORD2_AT(Hyperlink, lastRun, 8),
-             WORD2_AT(Hyperlink, runCount, 12));
+             WORD2_AT(Hyperlink, runCount, 12),
+             WORD2_AT(Hyperlink, anchor, 16));
+
+WORD2_RECORD(Bookmark, 4,
+             WORD2_AT(Bookmark, name, 0));
 
 WORD2_RECORD(ContentItem, 12,
              WORD2_AT(ContentItem, kind, 0),
@@ -186,22 +199,30 @@ WORD2_RECORD(Shading, 20,
              WORD2_AT(Shading, reserved4, 12),
              WORD2_AT(Shading, reserved5, 16));
 
-WORD2_RECORD(CellProperties, 8,
+WORD2_RECORD(CellProperties, 16,
              WORD2_AT(CellProperties, tcW, 0),
-             WORD2_AT(CellProperties, shd, 4));
+             WORD2_AT(CellProperties, shd, 4),
+             WORD2_AT(CellProperties, gridSpan, 8),
+             WORD2_AT(CellProperties, vMerge, 12));
 
-WORD2_RECORD(TableCell, 20,
+WORD2_RECORD(TableCell, 32,
              WORD2_AT(TableCell, tcPr, 0),
              WORD2_AT(TableCell, firstParagraph, 4),
              WORD2_AT(TableCell, lastParagraph, 8),
              WORD2_AT(TableCell, paragraphCount, 12),
-             WORD2_AT(TableCell, next, 16));
+             WORD2_AT(TableCell, next, 16),
+             WORD2_AT(TableCell, firstContent, 20),
+             WORD2_AT(TableCell, lastContent, 24),
+             WORD2_AT(TableCell, contentCount, 28));
 
-WORD2_RECORD(TableRow, 16,
+WORD2_RECORD(TableRow, 28,
              WORD2_AT(TableRow, firstCell, 0),
              WORD2_AT(TableRow, lastCell, 4),
              WORD2_AT(TableRow, cellCount, 8),
-             WORD2_AT(TableRow, next, 12));
+             WORD2_AT(TableRow, next, 12),
+             WORD2_AT(TableRow, header, 16),
+             WORD2_AT(TableRow, gridBefore, 20),
+             WORD2_AT(TableRow, gridAfter, 24));
 
 WORD2_RECORD(Table, 20,
              WORD2_AT(Table, tblPr, 0),
@@ -216,9 +237,11 @@ WORD2_RECORD(DrawingExtent, 8,
              WORD2_AT(DrawingExtent, cy, 0),
              WORD2_AT(DrawingExtent, cx, 4));
 
-WORD2_RECORD(DocProperties, 8,
+WORD2_RECORD(DocProperties, 16,
              WORD2_AT(DocProperties, id, 0),
-             WORD2_AT(DocProperties, name, 4));
+             WORD2_AT(DocProperties, name, 4),
+             WORD2_AT(DocProperties, descr, 8),
+             WORD2_AT(DocProperties, title, 12));
 
 WORD2_RECORD(PictureProperties, 12,
              WORD2_AT(PictureProperties, id, 0),
@@ -301,10 +324,20 @@ WORD2_RECORD(AbstractNumbering, 24,
              WORD2_AT(AbstractNumbering, lastLevel, 16),
              WORD2_AT(AbstractNumbering, levelCount, 20));
 
-WORD2_RECORD(NumberingInstance, 12,
+WORD2_RECORD(NumberingOverride, 20,
+             WORD2_AT(NumberingOverride, ilvl, 0),
+             WORD2_AT(NumberingOverride, startOverride, 4),
+             WORD2_AT(NumberingOverride, hasStartOverride, 8),
+             WORD2_AT(NumberingOverride, lvl, 12),
+             WORD2_AT(NumberingOverride, next, 16));
+
+WORD2_RECORD(NumberingInstance, 24,
              WORD2_AT(NumberingInstance, numId, 0),
              WORD2_AT(NumberingInstance, abstractNumId, 4),
-             WORD2_AT(NumberingInstance, next, 8));
+             WORD2_AT(NumberingInstance, next, 8),
+             WORD2_AT(NumberingInstance, firstOverride, 12),
+             WORD2_AT(NumberingInstance, lastOverride, 16),
+             WORD2_AT(NumberingInstance, overrideCount, 20));
 
 WORD2_RECORD(NumberingPart, 28,
              WORD2_AT(NumberingPart, path, 0),
@@ -314,6 +347,24 @@ WORD2_RECORD(NumberingPart, 28,
              WORD2_AT(NumberingPart, firstNum, 16),
              WORD2_AT(NumberingPart, lastNum, 20),
              WORD2_AT(NumberingPart, numCount, 24));
+
+// ---- Notes ----------------------------------------------------------------
+
+WORD2_RECORD(Note, 28,
+             WORD2_AT(Note, id, 0),
+             WORD2_AT(Note, kind, 4),
+             WORD2_AT(Note, type, 8),
+             WORD2_AT(Note, firstContent, 12),
+             WORD2_AT(Note, lastContent, 16),
+             WORD2_AT(Note, contentCount, 20),
+             WORD2_AT(Note, next, 24));
+
+WORD2_RECORD(NotesPart, 20,
+             WORD2_AT(NotesPart, part, 0),
+             WORD2_AT(NotesPart, kind, 4),
+             WORD2_AT(NotesPart, firstNote, 8),
+             WORD2_AT(NotesPart, lastNote, 12),
+             WORD2_AT(NotesPart, noteCount, 16));
 
 // ---- Style definitions ----------------------------------------------------
 
@@ -366,9 +417,9 @@ WORD2_RECORD(DocumentView, 32,
              WORD2_AT(DocumentView, section, 24),
              WORD2_AT(DocumentView, newSection, 28));
 
-// ---- The operation table: the process pointer and fifteen operations -----
+// ---- The operation table: the process pointer and the operations ----------
 
-WORD2_RECORD(Word2Service, 64,
+WORD2_RECORD(Word2Service, 72,
              WORD2_AT(Word2Service, process, 0),
              WORD2_AT(Word2Service, AddFile, 4),
              WORD2_AT(Word2Service, Convert, 8),
@@ -384,7 +435,9 @@ WORD2_RECORD(Word2Service, 64,
              WORD2_AT(Word2Service, FindAbstractNumbering, 48),
              WORD2_AT(Word2Service, ReleaseString, 52),
              WORD2_AT(Word2Service, SetReading, 56),
-             WORD2_AT(Word2Service, GetVersion, 60));
+             WORD2_AT(Word2Service, GetVersion, 60),
+             WORD2_AT(Word2Service, FindNumberingInstance, 64),
+             WORD2_AT(Word2Service, FindNote, 68));
 
 // The host reads ordinals as two 32-bit words and extents as 32-bit floats.
 static_assert(sizeof(uint64_t) == 8 && sizeof(int32_t) == 4 && sizeof(float) == 4,

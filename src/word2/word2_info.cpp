@@ -7,6 +7,7 @@
 #include "ZD_Word2.h"
 #include "convert.h"
 #include "package/element_stack.h"
+#include "parts/notes.h"
 #include "parts/numbering.h"
 #include "parts/relationships.h"
 #include "parts/styles.h"
@@ -77,6 +78,8 @@ extern "C" ZD_WORD2_API Word2Service *ZD_WORD2_CALL CreateWord2Service(void) {
     service->ReleaseString = ReleaseString;
     service->SetReading = SetReading;
     service->GetVersion = GetVersion;
+    service->FindNumberingInstance = word2::FindNumberingInstance;
+    service->FindNote = word2::FindNote;
     return service;
 }
 

@@ -31,6 +31,8 @@ public:
         Definitions("styles", StylesPartJson(stylesPart_));
         Definitions("numbering", NumberingPartJson(numberingPart_));
         Definitions("sections", SectionsJson(documentPart_));
+        Definitions("footnotes", NotesPartJson(documentPart_ ? documentPart_->footnotes : nullptr));
+        Definitions("endnotes", NotesPartJson(documentPart_ ? documentPart_->endnotes : nullptr));
         Write(Json{{"document", document_}, {"result", 0}, {"resultName", "ResultOk"}});
     }
 

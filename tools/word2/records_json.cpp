@@ -22,6 +22,8 @@ Json Optional(const T *record, Each each) {
 
 // ---- Paragraph content -----------------------------------------------------
 
+Json TableJson(const Table *t);  // a table item of a cell or a note
+
 Json SpacingJson(const Spacing *s) {
     return Optional(s, [](const Spacing *s) {
         return Json{{"before", s->before}, {"after", s->after}, {"line", s->line}, {"lineRule", Str(s->lineRule)}};
@@ -62,7 +64,11 @@ Json RunPropertiesJson(const RunProperties *r) {
                          return Json{{"val", Str(c->val)}, {"themeShade", Str(c->themeShade)},
                                      {"themeColor", Str(c->themeColor)}};
                      })},
-                    {"rStyle", Str(r->rStyle)}};
+                    {"rStyle", Str(r->rStyle)},
+                    {"i", r->i},
+                    {"strike", r->strike},
+                    {"u", Str(r->u)},
+                    {"vertAlign", Str(r->vertAlign)}};
     });
 }
 
@@ -93,7 +99,8 @@ Json PlacementJson(const DrawingPlacement *p) {
                     {"distB", p->distB},
                     {"distT", p->distT},
                     {"docPr", Optional(p->docPr, [](const DocProperties *d) {
-                         return Json{{"id", Str(d->id)}, {"name", Str(d->name)}};
+                         return Json{{"id", Str(d->id)}, {"name", Str(d->name)}, {"descr", Str(d->descr)},
+                                     {"title", Str(d->title)}};
                      })},
                     {"graphic", Optional(p->graphic, [](const Graphic *g) {
                          return Json{{"graphicData", Optional(g->graphicData, [](const GraphicData *d) {
@@ -114,19 +121,28 @@ Json DrawingJson(const Drawing *d) {
 }
 
 Json RunJson(const Run *r) {
-    return Json{{"rPr", RunPropertiesJson(r->rPr)}, {"text", Str(r->text)}, {"space", Str(r->space)},
-                {"br", r->br},  {"tab", r->tab},  {"drawing", DrawingJson(r->drawing)}};
+    return Json{{"rPr", RunPropertiesJson(r->rPr)}, {"text", Str(r->text)},      {"space", Str(r->space)},
+                {"br", r->br},                      {"tab", r->tab},              {"drawing", DrawingJson(r->drawing)},
+                {"brType", Str(r->brType)},         {"noteKind", r->noteKind},    {"noteId", r->noteId}};
 }
 
 Json HyperlinkJson(const Hyperlink *h) {
-    return Json{{"rId", Str(h->rId)}, {"runs", List(h->firstRun, RunJson)}, {"runCount", h->runCount}};
+    return Json{{"rId", Str(h->rId)}, {"runs", List(h->firstRun, RunJson)}, {"runCount", h->runCount},
+                {"anchor", Str(h->anchor)}};
 }
 
+Json ParagraphJson(const Paragraph *p);
+
+// The payload by the item's kind; an unknown kind's payload is not read.
 Json ItemJson(const ContentItem *item) {
     Json payload = nullptr;
-    if (item->payload && item->kind == ContentItemRun) payload = RunJson(static_cast<const Run *>(item->payload));
-    if (item->payload && item->kind == ContentItemHyperlink)
-        payload = HyperlinkJson(static_cast<const Hyperlink *>(item->payload));
+    const void *p = item->payload;
+    if (p && item->kind == ContentItemRun) payload = RunJson(static_cast<const Run *>(p));
+    if (p && item->kind == ContentItemHyperlink) payload = HyperlinkJson(static_cast<const Hyperlink *>(p));
+    if (p && item->kind == ContentItemParagraph) payload = ParagraphJson(static_cast<const Paragraph *>(p));
+    if (p && item->kind == ContentItemTable) payload = TableJson(static_cast<const Table *>(p));
+    if (p && item->kind == ContentItemBookmark)
+        payload = Json{{"name", Str(static_cast<const Bookmark *>(p)->name)}};
     return Json{{"kind", item->kind}, {"payload", payload}};
 }
 
@@ -160,15 +176,21 @@ Json CellJson(const TableCell *c) {
                          return Json{{"reserved1", Str(s->reserved1)}, {"reserved2", Str(s->reserved2)},
                                      {"reserved3", Str(s->reserved3)}, {"reserved4", Str(s->reserved4)},
                                      {"reserved5", Str(s->reserved5)}};
-                     })}};
+                     })},
+                    {"gridSpan", p->gridSpan},
+                    {"vMerge", Str(p->vMerge)}};
     });
     return Json{{"tcPr", properties},
                 {"paragraphs", List(c->firstParagraph, ParagraphJson)},
-                {"paragraphCount", c->paragraphCount}};
+                {"paragraphCount", c->paragraphCount},
+                {"contents", List(c->firstContent, ItemJson)},
+                {"contentCount", c->contentCount}};
 }
 
 Json RowJson(const TableRow *r) {
-    return Json{{"cells", List(r->firstCell, CellJson)}, {"cellCount", r->cellCount}};
+    return Json{{"cells", List(r->firstCell, CellJson)}, {"cellCount", r->cellCount},
+                {"header", r->header},                   {"gridBefore", r->gridBefore},
+                {"gridAfter", r->gridAfter}};
 }
 
 Json TableJson(const Table *t) {
@@ -266,7 +288,22 @@ Json DocumentPartJson(const DocumentPart *part) {
         return Json{{"path", Str(p->path)},
                     {"folder", Str(p->folder)},
                     {"relationships", DocumentRelationshipsJson(p->relationships)},
-                    {"sections", SectionsJson(p)}};
+                    {"sections", SectionsJson(p)},
+                    {"footnotes", NotesPartJson(p->footnotes)},
+                    {"endnotes", NotesPartJson(p->endnotes)}};
+    });
+}
+
+Json NotesPartJson(const NotesPart *notes) {
+    return Optional(notes, [](const NotesPart *n) {
+        Json list = List(n->firstNote, [](const Note *note) {
+            return Json{{"id", note->id},
+                        {"kind", note->kind},
+                        {"type", Str(note->type)},
+                        {"contents", List(note->firstContent, ItemJson)},
+                        {"contentCount", note->contentCount}};
+        });
+        return Json{{"part", DocumentPartJson(n->part)}, {"kind", n->kind}, {"notes", list}, {"noteCount", n->noteCount}};
     });
 }
 
@@ -279,7 +316,14 @@ Json NumberingPartJson(const NumberingPart *numbering) {
                         {"levelCount", a->levelCount}};
         });
         Json instances = List(n->firstNum, [](const NumberingInstance *i) {
-            return Json{{"numId", i->numId}, {"abstractNumId", i->abstractNumId}};
+            Json overrides = List(i->firstOverride, [](const NumberingOverride *o) {
+                return Json{{"ilvl", o->ilvl},
+                            {"startOverride", o->startOverride},
+                            {"hasStartOverride", o->hasStartOverride},
+                            {"lvl", Optional(o->lvl, LevelJson)}};
+            });
+            return Json{{"numId", i->numId}, {"abstractNumId", i->abstractNumId}, {"overrides", overrides},
+                        {"overrideCount", i->overrideCount}};
         });
         return Json{{"path", Str(n->path)},          {"abstractNums", abstracts},
                     {"abstractNumCount", n->abstractNumCount}, {"nums", instances},

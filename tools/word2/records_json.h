@@ -21,7 +21,8 @@ Json BlockJson(const Block *block);
 // its ordinal, the section whole.
 Json ViewJson(const DocumentView &view);
 Json SectionJson(const Section *section);
-Json DocumentPartJson(const DocumentPart *part);  // path, folder, relationships, sections
+Json DocumentPartJson(const DocumentPart *part);  // path, folder, relationships, sections, notes parts
+Json NotesPartJson(const NotesPart *notes);        // its own part, kind and notes
 Json DocumentRelationshipsJson(const DocumentRelationships *relationships);
 Json SectionsJson(const DocumentPart *part);
 Json NumberingPartJson(const NumberingPart *numbering);

@@ -165,14 +165,23 @@ int32_t ReadNumbering(Package *package, NumberingPart *numbering, Reading readin
     return ReadPart<NumberingPart, Table>(package, numbering, MakeIndex, reading);
 }
 
+NumberingInstance *FindNumberingInstance(NumberingPart *numbering, int32_t numId) {
+    if (!numbering) return nullptr;
+    if (const auto *index = static_cast<const NumberingIndex *>(IndexOf(numbering)))
+        return static_cast<NumberingInstance *>(index->instances.Find(numId));
+    NumberingInstance *instance = numbering->firstNum;
+    while (instance && instance->numId != numId) instance = instance->next;
+    return instance;
+}
+
+// One look at the index for both steps.
 AbstractNumbering *FindAbstractNumbering(NumberingPart *numbering, int32_t numId) {
     if (!numbering) return nullptr;
     if (const auto *index = static_cast<const NumberingIndex *>(IndexOf(numbering))) {
         auto *instance = static_cast<NumberingInstance *>(index->instances.Find(numId));
         return instance ? static_cast<AbstractNumbering *>(index->definitions.Find(instance->abstractNumId)) : nullptr;
     }
-    NumberingInstance *instance = numbering->firstNum;
-    while (instance && instance->numId != numId) instance = instance->next;
+    NumberingInstance *instance = FindNumberingInstance(numbering, numId);
     if (!instance) return nullptr;
     for (AbstractNumbering *definition = numbering->firstAbstractNum; definition; definition = definition->next)
         if (definition->abstractNumId == instance->abstractNumId) return definition;

@@ -14,6 +14,8 @@ struct Package;
 
 int32_t ReadNumbering(Package *package, NumberingPart *numbering, Reading reading = Reading::Exact);
 AbstractNumbering *FindAbstractNumbering(NumberingPart *numbering, int32_t numId);
+// The first instance with that numId.
+NumberingInstance *FindNumberingInstance(NumberingPart *numbering, int32_t numId);
 
 }  // namespace word2
 

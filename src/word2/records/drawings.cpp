@@ -53,6 +53,8 @@ void Release(DocProperties *properties) {
     if (!properties) return;
     std::free(properties->id);
     std::free(properties->name);
+    std::free(properties->descr);
+    std::free(properties->title);
     std::free(properties);
 }
 

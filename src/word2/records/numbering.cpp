@@ -4,6 +4,7 @@
 
 #include "paragraph.h"
 #include "part_index.h"
+#include "records.h"
 
 namespace word2 {
 
@@ -20,6 +21,13 @@ void Release(NumberingLevel *level) {
     }
 }
 
+NumberingOverride *AppendOverride(NumberingInstance *instance) {
+    NumberingOverride *override = NewRecord<NumberingOverride>();
+    if (override)
+        AppendCounted(instance->firstOverride, instance->lastOverride, instance->overrideCount, override);
+    return override;
+}
+
 void Release(AbstractNumbering *definition) {
     while (definition) {
         AbstractNumbering *next = definition->next;
@@ -30,9 +38,19 @@ void Release(AbstractNumbering *definition) {
     }
 }
 
+void Release(NumberingOverride *override) {
+    while (override) {
+        NumberingOverride *next = override->next;
+        Release(override->lvl);
+        std::free(override);
+        override = next;
+    }
+}
+
 void Release(NumberingInstance *instance) {
     while (instance) {
         NumberingInstance *next = instance->next;
+        Release(instance->firstOverride);
         std::free(instance);
         instance = next;
     }

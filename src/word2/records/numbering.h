@@ -13,6 +13,10 @@ void Release(NumberingPart *numbering);
 void Release(AbstractNumbering *first);
 void Release(NumberingLevel *first);
 void Release(NumberingInstance *first);
+void Release(NumberingOverride *first);
+
+// A new override appended to the instance's list; null when refused.
+NumberingOverride *AppendOverride(NumberingInstance *instance);
 
 }  // namespace word2
 

@@ -20,6 +20,8 @@ void Release(Paragraph *paragraph) {
                 Release(static_cast<Run *>(payload));
             else if (item->kind == ContentItemHyperlink)
                 Release(static_cast<Hyperlink *>(payload));
+            else if (item->kind == ContentItemBookmark)
+                Release(static_cast<Bookmark *>(payload));
             std::free(item);
             item = following;
         }
@@ -34,6 +36,7 @@ void Release(Run *run) {
         Release(run->rPr);
         std::free(run->text);
         std::free(run->space);
+        std::free(run->brType);
         Release(run->drawing);
         std::free(run);
         run = next;
@@ -43,8 +46,15 @@ void Release(Run *run) {
 void Release(Hyperlink *link) {
     if (!link) return;
     std::free(link->rId);
+    std::free(link->anchor);
     Release(link->firstRun);
     std::free(link);
+}
+
+void Release(Bookmark *bookmark) {
+    if (!bookmark) return;
+    std::free(bookmark->name);
+    std::free(bookmark);
 }
 
 void Release(Spacing *spacing) {
@@ -91,6 +101,8 @@ void Release(ParagraphProperties *properties) {
 void Release(RunProperties *properties) {
     if (!properties) return;
     std::free(properties->rStyle);
+    std::free(properties->u);
+    std::free(properties->vertAlign);
     Release(properties->color);
     std::free(properties);
 }
@@ -117,6 +129,15 @@ T *AppendItem(Paragraph *paragraph, int32_t kind) {
 Run *AppendRunItem(Paragraph *paragraph) { return AppendItem<Run>(paragraph, ContentItemRun); }
 
 Hyperlink *AppendHyperlinkItem(Paragraph *paragraph) { return AppendItem<Hyperlink>(paragraph, ContentItemHyperlink); }
+
+Bookmark *AppendBookmarkItem(Paragraph *paragraph) { return AppendItem<Bookmark>(paragraph, ContentItemBookmark); }
+
+int32_t OnOffValue(const char *val) {
+    if (!val) return 1;
+    return NameIs(val, "0") || NameIs(val, "false") || NameIs(val, "off") ? -1 : 1;
+}
+
+void ReadOnOff(int32_t &slot, Attributes attrs) { slot = OnOffValue(FirstAttribute(attrs, "w:val")); }
 
 void ReadIndent(Indent *indent, Attributes attrs, bool complete) {
     const char *value = nullptr;

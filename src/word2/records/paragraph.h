@@ -15,6 +15,7 @@ namespace word2 {
 void Release(Paragraph *first);
 void Release(Run *first);
 void Release(Hyperlink *link);
+void Release(Bookmark *bookmark);
 void Release(ParagraphProperties *properties);
 void Release(RunProperties *properties);
 void Release(Spacing *spacing);
@@ -27,8 +28,16 @@ void Release(NumberingReference *reference);
 // Makes a Run with its ContentItem and appends the item to the paragraph (two
 // records); null, and nothing appended, when refused.
 Run *AppendRunItem(Paragraph *paragraph);
-// The same for a Hyperlink.
+// The same for a Hyperlink, and for a Bookmark.
 Hyperlink *AppendHyperlinkItem(Paragraph *paragraph);
+Bookmark *AppendBookmarkItem(Paragraph *paragraph);
+
+// An on/off property ("w:b", "w:i", "w:strike", "w:dstrike", "w:tblHeader"),
+// present with the "w:val" given (null when it has none): -1 when explicitly
+// off ("0", "false", "off"), else 1. Absent properties leave the field 0.
+int32_t OnOffValue(const char *val);
+// Sets the slot from the element's first "w:val".
+void ReadOnOff(int32_t &slot, const char **attrs);
 
 // "w:ind": only the left (or start) indent is kept, whichever comes first.
 // complete: the complete reading, which converts numbers with units.

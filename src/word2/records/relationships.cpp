@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "../package/relationship_types.h"
+#include "notes.h"
 #include "numbering.h"
 #include "part_index.h"
 #include "sections.h"
@@ -48,6 +49,8 @@ void Release(DocumentPart *part) {
     std::free(part->folder);
     std::free(part->path);
     Release(part->firstSection);
+    Release(part->footnotes);
+    Release(part->endnotes);
     Release(part->relationships);
     std::free(part);
 }

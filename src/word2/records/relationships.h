@@ -13,7 +13,8 @@ inline bool TypeIs(const Relationship *r, const char *type) { return r->type && 
 
 // Each record with what it owns; null is accepted. A Relationship goes with
 // the relationships after it, each with the part its type carries; a
-// document's handle with its package relationships and the main part.
+// document's handle with its package relationships and the main part; a
+// DocumentPart with its notes parts.
 void Release(PackageHandle *handle);
 void Release(PackageRelationships *list);
 void Release(DocumentRelationships *list);

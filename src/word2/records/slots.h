@@ -7,6 +7,7 @@
 #define ZD_WORD2_RECORDS_SLOTS_H
 
 #include "drawings.h"
+#include "notes.h"
 #include "numbering.h"
 #include "paragraph.h"
 #include "records.h"
