@@ -343,7 +343,7 @@ TEST(CliSample, DumpToFileHoldsEveryCallbackThenTheDefinitions) {
     // The body pass polls before its first chunk, after onBeginDocument.
     EXPECT_EQ(order, (std::vector<std::string>{"onProgress", "onBeginDocument", "onProgress", "onBlock",
                                                "onEndDocument", "onProgress", "relationships", "styles", "numbering",
-                                               "sections", "result"}));
+                                               "sections", "footnotes", "endnotes", "result"}));
     EXPECT_EQ(blocks, 21);  // every child of the body, the section properties at its end included
     const Json &first = lines[0];
     EXPECT_EQ(first["step"], 1);
@@ -355,10 +355,12 @@ TEST(CliSample, DumpToFileHoldsEveryCallbackThenTheDefinitions) {
     EXPECT_EQ(block["content"]["pPr"]["pStyle"], "Heading1");
     EXPECT_EQ(block["content"]["items"][0]["payload"]["text"], "ZD_Word2 sample document");
     EXPECT_EQ((*heading)["view"]["section"]["pageSize"]["w"], 11906);
-    const Json &sections = lines[lines.size() - 2];
+    const Json &sections = lines[lines.size() - 4];
     EXPECT_EQ(sections["definitions"], "sections");
     ASSERT_EQ(sections["record"].size(), 2u);
     EXPECT_EQ(sections["record"][1]["pageSize"]["w"], 16838);
+    EXPECT_EQ(lines[lines.size() - 3]["record"], nullptr);  // no notes read in exact reading
+    EXPECT_EQ(lines[lines.size() - 2]["record"], nullptr);
     EXPECT_EQ(lines.back()["result"], 0);
 }
 

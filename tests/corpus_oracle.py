@@ -183,7 +183,8 @@ def new_spacing():
 
 
 def new_rpr():
-    return {"b": 0, "sz": 0, "reserved": 0, "color": None, "rStyle": None}
+    return {"b": 0, "sz": 0, "reserved": 0, "color": None, "rStyle": None, "i": 0, "strike": 0, "u": None,
+            "vertAlign": None}
 
 
 def new_color():
@@ -200,7 +201,8 @@ def new_cell_margins():
 
 
 def new_run():
-    return {"rPr": None, "text": None, "space": None, "br": 0, "tab": 0, "drawing": None}
+    return {"rPr": None, "text": None, "space": None, "br": 0, "tab": 0, "drawing": None, "brType": None,
+            "noteKind": 0, "noteId": 0}
 
 
 def new_paragraph():
@@ -330,7 +332,8 @@ def read_numbering(package, path):
                 d["levelCount"] += 1
         elif key == ("w:numbering", "w:num"):
             v = first(attrs, "w:numId")
-            part["nums"].append({"numId": atoi(v) if v is not None else 0, "abstractNumId": 0})
+            part["nums"].append({"numId": atoi(v) if v is not None else 0, "abstractNumId": 0, "overrides": [],
+                                 "overrideCount": 0})
             part["numCount"] += 1
         elif key == ("w:num", "w:abstractNumId"):
             v = first(attrs, "w:val")
@@ -720,7 +723,7 @@ class BodyPass:
             p["extent"] = e
             drawing["_extent"] = e
         elif index == 2:
-            d = {"id": None, "name": None}
+            d = {"id": None, "name": None, "descr": None, "title": None}
             for n, v in attrs:
                 if n == "id":
                     d["id"] = v
@@ -873,7 +876,7 @@ def _drawing(bp, attrs):
 
 
 def _hyperlink(bp, attrs):
-    h = {"rId": None, "runs": [], "runCount": 0}
+    h = {"rId": None, "runs": [], "runCount": 0, "anchor": None}
     bp.add(2)
     v = first(attrs, "r:id")
     if v is not None:
@@ -937,20 +940,20 @@ def _grid_col(bp, attrs):
 
 def _row(bp, attrs):
     t = bp.table()
-    t["rows"].append({"cells": [], "cellCount": 0})
+    t["rows"].append({"cells": [], "cellCount": 0, "header": 0, "gridBefore": 0, "gridAfter": 0})
     t["rowCount"] += 1
     bp.add(1)
 
 
 def _cell(bp, attrs):
     row = bp.table()["rows"][-1]
-    row["cells"].append({"tcPr": None, "paragraphs": [], "paragraphCount": 0})
+    row["cells"].append({"tcPr": None, "paragraphs": [], "paragraphCount": 0, "contents": [], "contentCount": 0})
     row["cellCount"] += 1
     bp.add(1)
 
 
 def _tc_pr(bp, attrs):
-    bp.cell()["tcPr"] = {"tcW": None, "shd": None}
+    bp.cell()["tcPr"] = {"tcW": None, "shd": None, "gridSpan": 0, "vMerge": None}
     bp.add(1)
 
 
@@ -1120,7 +1123,7 @@ def read_document(package):
                      "payloadCount": doc_rels["payloadCount"]}
     return {"onBeginDocument": [begin], "onBlock": body.views, "onEndDocument": [end],
             "relationships": [relationships], "styles": [styles], "numbering": [numbering],
-            "sections": [sections]}, result
+            "sections": [sections], "footnotes": [None], "endnotes": [None]}, result
 
 
 def library(word2, path):

@@ -254,7 +254,7 @@ TEST(AddressSpace, EveryBudgetSpentStaysUnderTheCap) {
     {
         // Two blocks, the first just within its budget, the second beyond it,
         // after every definitions part has spent its own.
-        Docx docx = Body("<w:p>" + Repeat("<w:r/>", 1150000) + "</w:p><w:p>" + Repeat("<w:r/>", 3000000) +
+        Docx docx = Body("<w:p>" + Repeat("<w:r/>", 1000000) + "</w:p><w:p>" + Repeat("<w:r/>", 3000000) +
                          "</w:p>" + Repeat("<w:sectPr/>", 10));
         docx.styles = StylesXml(Repeat("<w:style/>", 400000));
         docx.numbering = NumberingXml(Repeat("<w:abstractNum/>", 700000));
