@@ -430,7 +430,7 @@ typedef struct Paragraph {
     ContentItem *firstItem;    /* runs and hyperlinks in document order */
     ContentItem *lastItem;
     int32_t itemCount;
-    struct Paragraph *next;    /* next paragraph of the same table cell; NULL for a paragraph block */
+    struct Paragraph *next;    /* next paragraph of the same table cell; NULL for a paragraph block or a note's paragraph */
 } Paragraph;
 
 /* ---- Tables --------------------------------------------------------------- */
