@@ -12,7 +12,7 @@
 /* C99 has no static_assert: a negative array size stops the compile. */
 #define HEADER_CHECK(name, condition) typedef char header_check_##name[(condition) ? 1 : -1]
 
-HEADER_CHECK(table_is_sixteen_pointers, sizeof(Word2Service) == 16 * sizeof(void *));
+HEADER_CHECK(table_is_eighteen_pointers, sizeof(Word2Service) == 18 * sizeof(void *));
 HEADER_CHECK(process_comes_first, offsetof(Word2Service, process) == 0);
 HEADER_CHECK(lookups_keep_their_places,
              offsetof(Word2Service, FindAbstractNumbering) == 12 * sizeof(void *));

@@ -110,6 +110,16 @@ void AppendRun(PassContext *context, Attributes) {
     if (paragraph && AppendRunItem(paragraph)) CountAllocations(context, 2);
 }
 
+// A bookmark with its content item in the paragraph (+2) and its first "w:name".
+template <auto FindParagraph>
+void BookmarkElement(PassContext *context, Attributes attrs) {
+    Paragraph *paragraph = FindParagraph(CurrentBlock(context));
+    Bookmark *bookmark = paragraph ? AppendBookmarkItem(paragraph) : nullptr;
+    if (!bookmark) return;
+    CountAllocations(context, 2);
+    CountAllocations(context, FirstCopy(attrs, "w:name", bookmark->name));
+}
+
 }  // namespace word2
 
 #endif

@@ -91,13 +91,16 @@ const BodyTable &Rows() {
         AppendRows(rows, ParagraphRows, ParagraphRowCount);
         AppendRows(rows, TableRows, TableRowCount);
         AppendRows(rows, DrawingRows, DrawingRowCount);
+        for (size_t i = 0; i < CompleteRunRowSetCount; ++i)
+            AppendRows(rows, CompleteRunRowSets[i].rows, CompleteRunRowSets[i].count);
         AppendCompleteRows(rows);
         return BodyTable(std::move(rows), BodyContextCount);
     }();
     return table;
 }
 
-// Appends to the run's text (+1 for its first piece).
+}  // namespace
+
 void AppendRunText(PassContext *context, Block *block, Run *run, const char *text, size_t length) {
     if (length == 0) return;
     BodyState &state = Body(context);
@@ -134,8 +137,6 @@ void AppendRunText(PassContext *context, Block *block, Run *run, const char *tex
     state.textLength = used + length;
     state.textCapacity = capacity;
 }
-
-}  // namespace
 
 void StartBlock(PassContext *context, int32_t kind, void *content) {
     BodyState &state = Body(context);

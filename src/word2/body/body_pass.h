@@ -21,8 +21,10 @@ struct Package;
 // What the body pass keeps beyond streaming's own context (it is the
 // context's userData): the document view and callbacks handed to the host,
 // the blocks started so far, the run whose text is being appended, with its
-// length and capacity, so appending stays linear, and the budget of the block
-// being built, renewed when a block is handed over.
+// length and capacity, so appending stays linear, the budget of the block
+// being built, renewed when a block is handed over, and in complete reading
+// the piece of a run that a break, tab, drawing or note reference ended (null
+// once its "w:r" ends; see run_content.h).
 struct BodyState {
     DocumentView view;
     Word2DocumentCallback onBlock;
@@ -33,6 +35,7 @@ struct BodyState {
     size_t textLength;
     size_t textCapacity;
     MemoryBudget block;
+    Run *endedRun;
 };
 
 // The body pass's state behind a context of the pass.
@@ -64,6 +67,7 @@ enum BodyContext : Context {
     InCellParagraph,
     InCellParagraphProperties,
     InCellRun,
+    InCellRunProperties,  // read in complete reading only
     InDrawing,
     InBodyControl,    // a "w:sdt" of the body (complete reading): only its "w:sdtContent" is read
     InBodyCustomXml,  // a "w:customXml" of the body (complete reading): as the body, without its properties
@@ -93,6 +97,13 @@ extern const BodyRow TableRows[];
 extern const size_t TableRowCount;
 extern const BodyRow DrawingRows[];
 extern const size_t DrawingRowCount;
+// The rows only the complete reading matches in each place of runs (run_content.cpp).
+struct RowSet {
+    const BodyRow *rows;
+    size_t count;
+};
+extern const RowSet CompleteRunRowSets[];
+extern const size_t CompleteRunRowSetCount;
 
 // Hands the block that ends to the host (the end of every block's row).
 void EndBlock(PassContext *context);
@@ -109,6 +120,9 @@ void BodyCharacterData(void *context, const char *text, int length);
 void StartBlock(PassContext *context, int32_t kind, void *content);
 
 void ReleaseBlock(Block *block);
+
+// Appends to the run's text (+1 for its first piece of text).
+void AppendRunText(PassContext *context, Block *block, Run *run, const char *text, size_t length);
 
 // The block being built, and the records the actions work on.
 inline Block *CurrentBlock(PassContext *context) { return Body(context).view.block; }

@@ -16,7 +16,8 @@ namespace {
 DrawingExtent *ExtentOf(DrawingPlacement *placement) { return placement ? placement->extent : nullptr; }
 
 // What one row of the table works on: the block being counted, the current
-// run's Drawing, the placement slot of the procedure's set, the attributes.
+// run's Drawing, the placement slot of the procedure's set, the attributes,
+// and whether the reading is the complete one.
 struct DrawingStep {
     Block *block;
     Drawing *drawing;
@@ -106,6 +107,9 @@ void DocPropertiesElement(const DrawingStep &step) {
     for (Attributes a = step.attrs; a[0]; a += 2) {
         if (NameIs(a[0], "id")) step.Copy(docPr->id, a[1]);
         if (NameIs(a[0], "name") && NotEmpty(a[1])) step.Copy(docPr->name, a[1]);
+        // The alternative text as the user typed it lives here, not in the picture's own properties.
+        if (step.complete && NameIs(a[0], "descr") && NotEmpty(a[1])) step.Copy(docPr->descr, a[1]);
+        if (step.complete && NameIs(a[0], "title") && NotEmpty(a[1])) step.Copy(docPr->title, a[1]);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "body_actions.h"
 #include "body_pass.h"
 #include "current_records.h"
+#include "run_content.h"
 
 namespace word2 {
 
@@ -50,7 +51,8 @@ void ComplexScriptFontSize(PassContext *context, Attributes attrs) {
     }
 }
 
-// A hyperlink with its content item (+2) and its first "r:id".
+// A hyperlink with its content item (+2) and its first "r:id"; in complete
+// reading also its first "w:anchor".
 void HyperlinkElement(PassContext *context, Attributes attrs) {
     Paragraph *paragraph = CurrentParagraph(CurrentBlock(context));
     if (!paragraph) return;
@@ -58,11 +60,16 @@ void HyperlinkElement(PassContext *context, Attributes attrs) {
     if (!link) return;
     CountAllocations(context, 2);
     CountAllocations(context, FirstCopy(attrs, "r:id", link->rId));
+    if (CompleteReading(context)) CountAllocations(context, FirstCopy(attrs, "w:anchor", link->anchor));
 }
+
+constexpr auto Piece = NewItemPiece<CurrentParagraph>;
+constexpr auto LinkPiece = NewLinkPiece;
 
 }  // namespace
 
-// Paragraphs of the body with their properties, runs and hyperlinks.
+// Paragraphs of the body with their properties, runs and hyperlinks; the
+// rows of a run's content split it in complete reading (run_content.h).
 const BodyRow ParagraphRows[] = {
     {InBody, "w:p", InParagraph, {StartParagraph, EndBlock}},
     {InParagraph, "w:pPr", InParagraphProperties, {Fill<CurrentParagraph, &Paragraph::pPr>}},
@@ -74,24 +81,32 @@ const BodyRow ParagraphRows[] = {
     {InParagraphProperties, "w:spacing", NoContext,
      {FillAndRead<Properties, &ParagraphProperties::spacing, ReadLineSpacing>}},
     {InParagraphProperties, "w:outlineLvl", NoContext, {Read<Properties, ReadOutlineLevel>}},
-    {InParagraph, "w:r", InRun, {AppendRun<CurrentParagraph>}},
+    {InParagraph, "w:r", InRun, {AppendRun<CurrentParagraph>, EndRun}},
     {InRun, "w:rPr", InRunProperties, {Fill<CurrentRun, &Run::rPr>}},
     {InRunProperties, "w:sz", NoContext, {MeasureFirst<RunProps, &RunProperties::sz, Val, MeasureUnit::HalfPoints>}},
     {InRunProperties, "w:szCs", NoContext, {ComplexScriptFontSize}},
     {InRunProperties, "w:color", NoContext, {FillAndRead<RunProps, &RunProperties::color, ReadRunColor>}},
-    {InRun, "w:tab", NoContext, {Mark<CurrentRun, &Run::tab>}},
-    {InRun, "w:br", NoContext, {Mark<CurrentRun, &Run::br>}},
-    {InRun, "w:t", NoContext, {CopyFirst<CurrentRun, &Run::space, XmlSpace>, nullptr, CurrentRun}},
+    {InRunProperties, "w:rStyle", NoContext, {CopyFirst<RunProps, &RunProperties::rStyle, Val>}, Class::Unnamed,
+     Class::Matched},
+    {InRun, "w:tab", NoContext, {Ending<CurrentRun, Piece, Mark<CurrentRun, &Run::tab>>}},
+    {InRun, "w:br", NoContext, {Ending<CurrentRun, Piece, BreakElement<CurrentRun>>}},
+    {InRun, "w:t", NoContext,
+     {Content<CurrentRun, Piece, CopyFirst<CurrentRun, &Run::space, XmlSpace>>, nullptr, CurrentRun}},
     // A second "w:drawing" in the run takes the slot; the first goes at once.
-    {InRun, "w:drawing", InDrawing, {Fill<CurrentRun, &Run::drawing>}},
+    {InRun, "w:drawing", InDrawing, {Ending<CurrentRun, Piece, Fill<CurrentRun, &Run::drawing>>}},
     {InParagraph, "w:hyperlink", InHyperlink, {HyperlinkElement}},
+    {InParagraph, "w:bookmarkStart", NoContext, {BookmarkElement<CurrentParagraph>}, Class::Unnamed,
+     Class::Matched},
     {InHyperlink, "w:r", InHyperlinkRun,
-     {Append<CurrentHyperlink, &Hyperlink::firstRun, &Hyperlink::lastRun, &Hyperlink::runCount>}},
+     {Append<CurrentHyperlink, &Hyperlink::firstRun, &Hyperlink::lastRun, &Hyperlink::runCount>, EndRun}},
     {InHyperlinkRun, "w:rPr", InHyperlinkRunProperties, {Fill<CurrentHyperlinkRun, &Run::rPr>}},
     {InHyperlinkRunProperties, "w:rStyle", NoContext, {CopyFirst<LinkRunProps, &RunProperties::rStyle, Val>}},
-    {InHyperlinkRun, "w:tab", NoContext, {Mark<CurrentHyperlinkRun, &Run::tab>}},
+    {InHyperlinkRun, "w:tab", NoContext, {Ending<CurrentHyperlinkRun, LinkPiece, Mark<CurrentHyperlinkRun, &Run::tab>>}},
+    {InHyperlinkRun, "w:br", NoContext, {Ending<CurrentHyperlinkRun, LinkPiece, BreakElement<CurrentHyperlinkRun>>},
+     Class::Unnamed, Class::Matched},
     {InHyperlinkRun, "w:t", NoContext,
-     {CopyFirst<CurrentHyperlinkRun, &Run::space, XmlSpace>, nullptr, CurrentHyperlinkRun}},
+     {Content<CurrentHyperlinkRun, LinkPiece, CopyFirst<CurrentHyperlinkRun, &Run::space, XmlSpace>>, nullptr,
+      CurrentHyperlinkRun}},
 };
 const size_t ParagraphRowCount = sizeof(ParagraphRows) / sizeof(ParagraphRows[0]);
 

@@ -6,6 +6,7 @@
 #include "body_actions.h"
 #include "body_pass.h"
 #include "current_records.h"
+#include "run_content.h"
 
 namespace word2 {
 
@@ -15,6 +16,8 @@ constexpr auto TableProps = Below<CurrentTable, &Table::tblPr>;
 constexpr auto Grid = Below<CurrentTable, &Table::tblGrid>;
 constexpr auto CellProps = Below<CurrentCell, &TableCell::tcPr>;
 constexpr auto CellParagraphProps = Below<CurrentCellParagraph, &Paragraph::pPr>;
+constexpr auto CellRunProps = Below<CurrentCellRun, &Run::rPr>;
+constexpr auto CellPiece = NewItemPiece<CurrentCellParagraph>;
 
 void StartTable(PassContext *context, Attributes) { StartBlock(context, BlockKindTable, NewRecord<Table>()); }
 
@@ -29,9 +32,11 @@ void GridColumnElement(PassContext *context, Attributes attrs) {
 }  // namespace
 
 // Tables of the body. Only a table that is a child of the body is read: a
-// table nested in a cell matches no row, and nothing inside it is read. The
-// run properties of a cell run are an empty marker: no child is read; the
-// text of its "w:t" arrives through the body pass's character-data handler.
+// table nested in a cell matches no row, and nothing inside it is read. In
+// exact reading the run properties of a cell run are an empty marker: no
+// child is read; the complete reading reads their emphasis and splits the
+// run at its breaks (run_content.h). The text of its "w:t" arrives through
+// the body pass's character-data handler.
 const BodyRow TableRows[] = {
     {InBody, "w:tbl", InTable, {StartTable, EndBlock}},
     {InTable, "w:tblPr", InTableProperties, {Fill<CurrentTable, &Table::tblPr>}},
@@ -50,10 +55,16 @@ const BodyRow TableRows[] = {
     {InCellParagraph, "w:pPr", InCellParagraphProperties, {Fill<CurrentCellParagraph, &Paragraph::pPr>}},
     {InCellParagraphProperties, "w:pStyle", NoContext,
      {CopyFirst<CellParagraphProps, &ParagraphProperties::pStyle, Val>}},
-    {InCellParagraph, "w:r", InCellRun, {AppendRun<CurrentCellParagraph>}},
-    {InCellRun, "w:rPr", NoContext, {Fill<CurrentCellRun, &Run::rPr>}},
-    {InCellRun, "w:br", NoContext, {Mark<CurrentCellRun, &Run::br>}},
-    {InCellRun, "w:t", NoContext, {CopyFirst<CurrentCellRun, &Run::space, XmlSpace>, nullptr, CurrentCellRun}},
+    {InCellParagraph, "w:bookmarkStart", NoContext, {BookmarkElement<CurrentCellParagraph>}, Class::Unnamed,
+     Class::Matched},
+    {InCellParagraph, "w:r", InCellRun, {AppendRun<CurrentCellParagraph>, EndRun}},
+    {InCellRun, "w:rPr", InCellRunProperties, {Fill<CurrentCellRun, &Run::rPr>}},
+    {InCellRunProperties, "w:rStyle", NoContext, {CopyFirst<CellRunProps, &RunProperties::rStyle, Val>},
+     Class::Unnamed, Class::Matched},
+    {InCellRun, "w:br", NoContext, {Ending<CurrentCellRun, CellPiece, BreakElement<CurrentCellRun>>}},
+    {InCellRun, "w:t", NoContext,
+     {Content<CurrentCellRun, CellPiece, CopyFirst<CurrentCellRun, &Run::space, XmlSpace>>, nullptr,
+      CurrentCellRun}},
 };
 const size_t TableRowCount = sizeof(TableRows) / sizeof(TableRows[0]);
 

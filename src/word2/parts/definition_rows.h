@@ -48,7 +48,7 @@ using DefinitionTable = RowTable<DefinitionActions<Part>>;
 template <class Part, const DefinitionTable<Part> &(*Table)()>
 void StartElement(void *data, const char *name, const char **attrs) {
     auto *context = static_cast<PassContext *>(data);
-    const auto *row = Table().Start(context, name);
+    const auto *row = Table().Start(context, name, CompleteReading(context) ? Reading::Complete : Reading::Exact);
     auto *part = static_cast<Part *>(context->userData);
     if (!row || !row->actions.action || !part) return;
     const Place at{context->topFrame->parent, name, attrs, CompleteReading(context)};

@@ -48,6 +48,9 @@ bool GIsStyle(const Place &at) { return Is(G(at), "w:style"); }
 bool GIsParagraphDefaultOrStyle(const Place &at) { return Is(G(at), "w:pPrDefault") || Is(G(at), "w:style"); }
 bool GIsParagraphProperties(const Place &at) { return Is(G(at), "w:pPr"); }
 bool GGIsStyle(const Place &at) { return Is(GG(at), "w:style"); }
+// The rows of a style's run properties that only the complete reading reads
+// (the table is read by names, so its rows' classes do not tell the readings apart).
+bool GIsStyleComplete(const Place &at) { return at.complete && GIsStyle(at); }
 
 // ---- actions, one per row ----
 
@@ -84,6 +87,27 @@ void StartStyle(StylesPart *styles, const Place &at) {
     EveryCopy(at.attrs, "w:styleId", style->styleId);
     EveryCopy(at.attrs, "w:default", style->defaultFlag);
     EveryCopy(at.attrs, "w:type", style->type);
+}
+
+// "w:b" of a style: exact reading marks its presence whatever its value;
+// complete reading reads it as on/off like the other emphasis.
+void StyleBold(StylesPart *styles, const Place &at) {
+    RunProperties *rPr = StyleRunProperties(styles);
+    if (!rPr) return;
+    if (at.complete)
+        ReadOnOff(rPr->b, at.attrs);
+    else
+        rPr->b = 1;
+}
+
+template <int32_t RunProperties::*Field>
+void StyleOnOff(StylesPart *styles, const Place &at) {
+    if (RunProperties *rPr = StyleRunProperties(styles)) ReadOnOff(rPr->*Field, at.attrs);
+}
+
+// "w:strike" and "w:dstrike" share one field.
+void StyleStrike(StylesPart *styles, const Place &at) {
+    if (RunProperties *rPr = StyleRunProperties(styles)) ReadStrike(rPr->strike, at.attrs);
 }
 
 // "w:color" of a style: every value, theme shade and theme colour.
@@ -187,7 +211,15 @@ const StylesRow Rows[] = {
     {InNumbering, "w:numId", NoContext,
      {GIsParagraphProperties, NumberEvery<StyleNumberingReference, &NumberingReference::numId, Val>}},
     {InStyle, "w:rPr", NoContext, {nullptr, Fill<LastStyle, &Style::rPr>}},
-    {InRunProperties, "w:b", NoContext, {GIsStyle, Mark<StyleRunProperties, &RunProperties::b>}},
+    {InRunProperties, "w:b", NoContext, {GIsStyle, StyleBold}},
+    {InRunProperties, "w:i", NoContext, {GIsStyleComplete, StyleOnOff<&RunProperties::i>}},
+    {InRunProperties, "w:strike", NoContext, {GIsStyleComplete, StyleStrike}},
+    {InRunProperties, "w:dstrike", NoContext, {GIsStyleComplete, StyleStrike}},
+    {InRunProperties, "w:u", NoContext, {GIsStyleComplete, CopyFirst<StyleRunProperties, &RunProperties::u, Val>}},
+    {InRunProperties, "w:vertAlign", NoContext,
+     {GIsStyleComplete, CopyFirst<StyleRunProperties, &RunProperties::vertAlign, Val>}},
+    {InRunProperties, "w:rStyle", NoContext,
+     {GIsStyleComplete, CopyFirst<StyleRunProperties, &RunProperties::rStyle, Val>}},
     {InRunProperties, "w:color", NoContext,
      {GIsStyle, FillAndRead<StyleRunProperties, &RunProperties::color, ReadStyleColor>}},
     {InStyle, "w:tblPr", NoContext, {nullptr, Fill<LastStyle, &Style::tblPr>}},

@@ -132,12 +132,61 @@ Hyperlink *AppendHyperlinkItem(Paragraph *paragraph) { return AppendItem<Hyperli
 
 Bookmark *AppendBookmarkItem(Paragraph *paragraph) { return AppendItem<Bookmark>(paragraph, ContentItemBookmark); }
 
+namespace {
+
+// Copies an owned string slot, counting it; false when refused.
+bool CopySlot(char *&to, const char *from, int32_t *made) {
+    if (!from) return true;
+    if (!(to = CopyString(from))) return false;
+    ++*made;
+    return true;
+}
+
+Color *CopyColor(const Color *from, int32_t *made) {
+    Color *color = NewRecord<Color>();
+    if (!color) return nullptr;
+    ++*made;
+    if (CopySlot(color->val, from->val, made) && CopySlot(color->themeShade, from->themeShade, made) &&
+        CopySlot(color->themeColor, from->themeColor, made))
+        return color;
+    Release(color);
+    return nullptr;
+}
+
+}  // namespace
+
+// Every field of the record: a field added to RunProperties is added here.
+RunProperties *CopyRunProperties(const RunProperties *from, int32_t *made) {
+    *made = 0;
+    if (!from) return nullptr;
+    RunProperties *copy = NewRecord<RunProperties>();
+    if (!copy) return nullptr;
+    *made = 1;
+    copy->b = from->b;
+    copy->sz = from->sz;
+    copy->reserved = from->reserved;
+    copy->i = from->i;
+    copy->strike = from->strike;
+    bool whole = CopySlot(copy->rStyle, from->rStyle, made) && CopySlot(copy->u, from->u, made) &&
+                 CopySlot(copy->vertAlign, from->vertAlign, made);
+    if (whole && from->color) whole = (copy->color = CopyColor(from->color, made)) != nullptr;
+    if (whole) return copy;
+    Release(copy);
+    *made = 0;
+    return nullptr;
+}
+
 int32_t OnOffValue(const char *val) {
     if (!val) return 1;
     return NameIs(val, "0") || NameIs(val, "false") || NameIs(val, "off") ? -1 : 1;
 }
 
 void ReadOnOff(int32_t &slot, Attributes attrs) { slot = OnOffValue(FirstAttribute(attrs, "w:val")); }
+
+void ReadStrike(int32_t &slot, Attributes attrs) {
+    const int32_t value = OnOffValue(FirstAttribute(attrs, "w:val"));
+    if (value == 1 || slot == 0) slot = value;
+}
 
 void ReadIndent(Indent *indent, Attributes attrs, bool complete) {
     const char *value = nullptr;

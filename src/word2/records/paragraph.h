@@ -32,12 +32,20 @@ Run *AppendRunItem(Paragraph *paragraph);
 Hyperlink *AppendHyperlinkItem(Paragraph *paragraph);
 Bookmark *AppendBookmarkItem(Paragraph *paragraph);
 
+// A copy of the run properties with everything they own, for each piece a
+// run is split into; null when there are none or memory is refused (then
+// nothing is kept). made receives the records and strings of the copy.
+RunProperties *CopyRunProperties(const RunProperties *from, int32_t *made);
+
 // An on/off property ("w:b", "w:i", "w:strike", "w:dstrike", "w:tblHeader"),
 // present with the "w:val" given (null when it has none): -1 when explicitly
 // off ("0", "false", "off"), else 1. Absent properties leave the field 0.
 int32_t OnOffValue(const char *val);
 // Sets the slot from the element's first "w:val".
 void ReadOnOff(int32_t &slot, const char **attrs);
+// "w:strike" and "w:dstrike" share one slot: on when either is on, else off
+// when either is explicitly off.
+void ReadStrike(int32_t &slot, const char **attrs);
 
 // "w:ind": only the left (or start) indent is kept, whichever comes first.
 // complete: the complete reading, which converts numbers with units.
