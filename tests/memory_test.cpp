@@ -62,6 +62,7 @@ struct BudgetCase {
     int32_t result;        // 2, or 0 when the document goes on
     const char *part;      // the part named in the stop
     size_t budget;         // the budget that stops it
+    bool complete = false; // read in complete reading
 };
 
 void PrintTo(const BudgetCase &c, std::ostream *os) { *os << c.name; }
@@ -78,7 +79,9 @@ TEST_P(Budgets, APartBeyondItsBudgetIsStopped) {
     std::vector<fixtures::Entry> entries = docx.Entries();
     uint64_t refusals = ThreadAllocationTotals().budgetRefusals;
     std::unique_ptr<ConvertedPackage> converted;
-    uint64_t bytes = RecordBytesOf([&] { converted.reset(new ConvertedPackage(entries, "doc.docx")); });
+    std::function<void(Word2Service *)> prepare;
+    if (c.complete) prepare = fixtures::UseCompleteReading;
+    uint64_t bytes = RecordBytesOf([&] { converted.reset(new ConvertedPackage(entries, "doc.docx", prepare)); });
     EXPECT_EQ(converted->result(), c.result);
     EXPECT_NE(converted->errors().find(std::string("parsing aborted at line ")), std::string::npos)
         << converted->errors();
@@ -98,6 +101,13 @@ Docx Body(const std::string &body) {
 const BudgetCase BudgetCases[] = {
     {"runs_in_one_paragraph", [] { return Body("<w:p>" + Repeat("<w:r/>", 3000000) + "</w:p>"); }, 2,
      "word/document.xml", word2::BlockBudgetBytes},
+    // Each break of one run is a piece with a copy of the run's properties.
+    {"pieces_of_one_run",
+     [] {
+         return Body("<w:p><w:r><w:rPr><w:u w:val=\"single\"/></w:rPr>" + Repeat("<w:br/>", 1500000) +
+                     "</w:r></w:p>");
+     },
+     2, "word/document.xml", word2::BlockBudgetBytes, true},
     {"cells_in_one_row",
      [] { return Body("<w:tbl><w:tr>" + Repeat("<w:tc/>", 5000000) + "</w:tr></w:tbl>"); }, 2,
      "word/document.xml", word2::BlockBudgetBytes},

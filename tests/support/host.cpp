@@ -70,6 +70,7 @@ Conversion::Conversion(const std::vector<std::string> &files, const std::string 
     service_ = CreateWord2Service();
     for (const std::string &f : files) service_->AddFile(service_, f.c_str());
     service_->SetReading(service_, host.reading);
+    if (host.prepare) host.prepare(service_);
     pollingHost = &host;
     result_ = service_->Convert(service_, root.c_str(), OnBegin, OnBlock, OnEnd, &host, OnProgress, &host);
     pollingHost = nullptr;
@@ -86,12 +87,16 @@ int32_t ConvertPackage(const std::vector<Entry> &entries, Host &host) {
 
 int32_t ConvertPackage(const Docx &docx, Host &host) { return ConvertPackage(docx.Entries(), host); }
 
-ConvertedPackage::ConvertedPackage(const std::vector<Entry> &entries, const std::string &name) {
+ConvertedPackage::ConvertedPackage(const std::vector<Entry> &entries, const std::string &name,
+                                   const std::function<void(Word2Service *)> &prepare) {
+    host_.prepare = prepare;
     WriteZip(dir_ / name, entries);
     testing::internal::CaptureStderr();
     conversion_.reset(new Conversion({dir_ / name}, dir_ / "", host_));
     errors_ = testing::internal::GetCapturedStderr();
 }
+
+void UseCompleteReading(Word2Service *service) { service->SetReading(service, Word2ReadingComplete); }
 
 static void AppendRuns(const Run *run, std::string *out) {
     for (; run; run = run->next)
@@ -103,7 +108,7 @@ std::string ParagraphText(const Paragraph *paragraph) {
     for (const ContentItem *item = paragraph ? paragraph->firstItem : nullptr; item; item = item->next) {
         if (item->kind == ContentItemRun)
             AppendRuns(static_cast<const Run *>(item->payload), &text);
-        else
+        else if (item->kind == ContentItemHyperlink)
             AppendRuns(static_cast<const Hyperlink *>(item->payload)->firstRun, &text);
     }
     return text;

@@ -39,6 +39,8 @@ struct Host {
     std::function<int32_t()> answerPoll;
     int32_t reading = Word2ReadingExact;  // given to SetReading before Convert
     int32_t polls = 0;
+    // Called with the service before Convert (to choose the reading).
+    std::function<void(Word2Service *)> prepare;
 
     int32_t StepsOnly(std::vector<std::string> *steps) const;  // copies the step events
 };
@@ -70,7 +72,8 @@ int32_t ConvertPackage(const Docx &docx, Host &host);
 // (and with it the part records) stay alive for lookups after Convert.
 class ConvertedPackage {
 public:
-    ConvertedPackage(const std::vector<Entry> &entries, const std::string &name);
+    ConvertedPackage(const std::vector<Entry> &entries, const std::string &name,
+                     const std::function<void(Word2Service *)> &prepare = {});
     int32_t result() const { return conversion_->result(); }
     const std::string &errors() const { return errors_; }
     Word2Service *service() const { return conversion_->service(); }
@@ -84,6 +87,9 @@ private:
     std::unique_ptr<Conversion> conversion_;
     std::string errors_;
 };
+
+// Chooses the complete reading for the service's conversion (SetReading).
+void UseCompleteReading(Word2Service *service);
 
 // Text of a paragraph's runs, hyperlink runs included, in order.
 std::string ParagraphText(const Paragraph *paragraph);
