@@ -392,11 +392,23 @@ typedef struct RunProperties {
     char *vertAlign;   /* 1.4: "w:val" of "w:vertAlign", e.g. "superscript", "subscript" */
 } RunProperties;
 
+/* One "w:r". Complete reading keeps the order of a run's content: a break
+ * ("w:br", "w:cr"), a tab, a drawing or a note reference ends the Run that
+ * holds it with that mark, and the next element of the run's content starts
+ * a new Run after it in the same place (a content item of its own in a
+ * paragraph, the next run of a hyperlink), so each Run holds the text read
+ * before what ends it: <w:t>a</w:t><w:br/><w:t>b</w:t> is a Run "a" with br 1,
+ * then a Run "b". Each has its own copy of the run properties: a new Run
+ * starts with those of the Run before it as they are then, and a "w:rPr"
+ * read later fills the last Run made. "w:noBreakHyphen", "w:softHyphen" and
+ * "w:sym" are the characters U+2011, U+00AD and the one "w:char" names in
+ * hexadecimal (none when it names no character, or NUL or a surrogate).
+ * Table cells split at breaks only: their tabs and drawings are not read. */
 typedef struct Run {
     RunProperties *rPr;      /* "w:rPr"; NULL when absent */
     char *text;              /* text of the run's "w:t" elements, concatenated; NULL when none */
     char *space;             /* "xml:space" of the run's last "w:t" that had one */
-    int32_t br;              /* 1 when the run holds a "w:br" */
+    int32_t br;              /* 1 when the run holds a "w:br"; complete: also a "w:cr" */
     int32_t tab;             /* 1 when the run holds a "w:tab" */
     struct Drawing *drawing; /* the run's last "w:drawing" */
     struct Run *next;        /* next run of the same hyperlink; NULL for paragraph items */
@@ -532,8 +544,8 @@ typedef struct DrawingExtent {
 typedef struct DocProperties {
     char *id;          /* "id", always copied */
     char *name;        /* "name" when not empty */
-    char *descr;       /* 1.4: "descr", the alternative text as the user typed it */
-    char *title;       /* 1.4: "title" */
+    char *descr;       /* 1.4: "descr" when not empty, the alternative text as the user typed it */
+    char *title;       /* 1.4: "title" when not empty */
 } DocProperties;
 
 typedef struct PictureProperties {
