@@ -56,10 +56,38 @@ const PictureProperties *PictureOf(const DrawingPlacement *placement) {
     return picture->nvPicPr->cNvPr;
 }
 
+const char *NonEmpty(const char *text) { return text && *text ? text : nullptr; }
+
+// The alternative text of a placement's drawing properties.
+const char *AlternativeText(const DrawingPlacement *placement) {
+    if (!placement || !placement->docPr) return nullptr;
+    const char *descr = NonEmpty(placement->docPr->descr);
+    return descr ? descr : NonEmpty(placement->docPr->title);
+}
+
+// The marks a set of run properties turns on, and those it sets on or off.
+void ReadMarks(const RunProperties *properties, unsigned &on, unsigned &set) {
+    if (!properties) return;
+    auto onOff = [&](int32_t value, unsigned mark) {
+        if (!value || (set & mark)) return;
+        set |= mark;
+        if (value > 0) on |= mark;
+    };
+    onOff(properties->b, kBold);
+    onOff(properties->i, kItalic);
+    onOff(properties->strike, kStrike);
+    // "baseline" (or any other value) sets the position back to normal.
+    if (properties->vertAlign && !(set & (kSuperscript | kSubscript))) {
+        set |= kSuperscript | kSubscript;
+        if (Equals(properties->vertAlign, "superscript")) on |= kSuperscript;
+        else if (Equals(properties->vertAlign, "subscript")) on |= kSubscript;
+    }
+}
+
 }  // namespace
 
 void DocumentLookups::BeginDocument(const DocumentView &view) {
-    documentPart_ = view.documentPart;
+    documentPart_ = relationshipsPart_ = view.documentPart;
     stylesPart_ = view.stylesPart;
     numberingPart_ = view.numberingPart;
     defaultParagraphStyle_ = nullptr;
@@ -111,24 +139,34 @@ ParagraphRole DocumentLookups::RoleOf(const Paragraph &paragraph) const {
     return role;
 }
 
-Emphasis DocumentLookups::StyleEmphasis(const Style *own) const {
+DocumentLookups::StyleMarks DocumentLookups::StyleEmphasis(const Style *own) const {
     auto known = emphases_.find(own);
     if (known != emphases_.end()) return known->second;
-    Emphasis emphasis;
+    StyleMarks marks;
     int hops = 0;
     for (const Style *style = own; style && hops < kMaxStyleChain; ++hops, style = Parent(style)) {
-        if (NameIs(style->name, "Strong") || (style->rPr && style->rPr->b)) emphasis.marks |= kBold;
-        if (NameIs(style->name, "Emphasis")) emphasis.marks |= kItalic;
+        // The nearest style that sets a mark decides it.
+        ReadMarks(style->rPr, marks.on.marks, marks.set);
+        if (NameIs(style->name, "Strong") && !(marks.set & kBold)) marks.on.marks |= kBold, marks.set |= kBold;
+        if (NameIs(style->name, "Emphasis") && !(marks.set & kItalic))
+            marks.on.marks |= kItalic, marks.set |= kItalic;
         if (NameIsOneOf(style->name, {"Verbatim Char", "Source Code", "HTML Code", "HTML Typewriter"}))
-            emphasis.code = true;
+            marks.on.code = true;
     }
-    emphases_.emplace(own, emphasis);
-    return emphasis;
+    emphases_.emplace(own, marks);
+    return marks;
 }
 
 Emphasis DocumentLookups::RunEmphasis(const Run &run) const {
+    Emphasis emphasis;
+    unsigned set = 0;
+    ReadMarks(run.rPr, emphasis.marks, set);
     const Style *style = run.rPr ? StyleById(run.rPr->rStyle) : nullptr;
-    return style ? StyleEmphasis(style) : Emphasis{};
+    if (!style) return emphasis;
+    StyleMarks inherited = StyleEmphasis(style);
+    emphasis.marks |= inherited.on.marks & ~set;
+    emphasis.code = inherited.on.code;
+    return emphasis;
 }
 
 int DocumentLookups::OutlineLevel(const Paragraph &paragraph) const {
@@ -164,9 +202,16 @@ ListMembership DocumentLookups::ListOf(const Paragraph &paragraph) const {
             }
     }
     if (numId == 0) return list;
+    list.numId = numId;
     list.abstract = service_->FindAbstractNumbering(numberingPart_, numId);
     if (!list.abstract) return list;
-    for (const NumberingLevel *level = list.abstract->firstLevel; level; level = level->next)
+    if (const NumberingInstance *instance = Instance(numId))
+        for (const NumberingOverride *override = instance->firstOverride; override; override = override->next)
+            if (override->ilvl == list.ilvl && override->lvl) {
+                list.level = override->lvl;
+                break;
+            }
+    for (const NumberingLevel *level = list.abstract->firstLevel; level && !list.level; level = level->next)
         if (level->ilvl == list.ilvl) {
             list.level = level;
             break;
@@ -178,11 +223,26 @@ ListMembership DocumentLookups::ListOf(const Paragraph &paragraph) const {
     return list;
 }
 
-const char *DocumentLookups::HyperlinkTarget(const Hyperlink &link) const {
-    if (!link.rId || !documentPart_) return nullptr;
-    const Relationship *relationship = service_->FindRelationshipById(documentPart_, link.rId);
-    if (!relationship || !relationship->target || !*relationship->target) return nullptr;
-    return relationship->target;
+std::string DocumentLookups::HyperlinkTarget(const Hyperlink &link) const {
+    std::string target;
+    if (link.rId && relationshipsPart_) {
+        const Relationship *relationship = service_->FindRelationshipById(relationshipsPart_, link.rId);
+        if (relationship && relationship->target) target = relationship->target;
+        // A relationship that cannot be resolved leaves no destination, even
+        // with an anchor: the anchor belongs to the missing target.
+        if (target.empty()) return target;
+    }
+    if (NonEmpty(link.anchor)) target += std::string("#") + link.anchor;
+    return target;
+}
+
+const NumberingInstance *DocumentLookups::Instance(int32_t numId) const {
+    return numberingPart_ ? service_->FindNumberingInstance(numberingPart_, numId) : nullptr;
+}
+
+const Note *DocumentLookups::NoteOf(const Run &run) const {
+    if (!run.noteKind || !documentPart_) return nullptr;
+    return service_->FindNote(documentPart_, run.noteKind, run.noteId);
 }
 
 namespace {
@@ -194,18 +254,18 @@ struct StringRelease {
 }  // namespace
 
 std::string DocumentLookups::ImageFile(const Drawing &drawing) const {
-    if (!documentPart_) return "";
+    if (!relationshipsPart_) return "";
     const char *id = service_->GetInlineImageId(const_cast<Drawing *>(&drawing));
     if (!id) id = drawing.embed;  // an anchored picture
     if (!id) return "";
-    const Relationship *relationship = service_->FindRelationshipById(documentPart_, id);
+    const Relationship *relationship = service_->FindRelationshipById(relationshipsPart_, id);
     if (!relationship || !Equals(relationship->type, ZD_WORD2_REL_IMAGE) || !relationship->target ||
         !*relationship->target)
         return "";
     // The part's path in the package, as the image extraction builds it.
     std::string target = relationship->target;
-    std::string partPath = target[0] == '/' ? target.substr(1)
-                                            : std::string(documentPart_->folder ? documentPart_->folder : "") + target;
+    const char *folder = relationshipsPart_->folder;
+    std::string partPath = target[0] == '/' ? target.substr(1) : std::string(folder ? folder : "") + target;
     if (partPath.empty() || LeavesFolder(partPath)) return "";
     std::unique_ptr<char, StringRelease> file(service_->GetOutputPath(service_, partPath.c_str()), StringRelease{service_});
     if (!file) return "";
@@ -216,7 +276,10 @@ std::string DocumentLookups::ImageFile(const Drawing &drawing) const {
     return path;
 }
 
-const char *DocumentLookups::Description(const Drawing &drawing) {
+const char *DocumentLookups::Description(const Drawing &drawing, bool pictureDescription) {
+    const char *text = AlternativeText(drawing.inlinePlacement);
+    if (!text) text = AlternativeText(drawing.anchorPlacement);
+    if (text || !pictureDescription) return text;
     const PictureProperties *properties = PictureOf(drawing.inlinePlacement);
     if (!properties) properties = PictureOf(drawing.anchorPlacement);
     return properties ? properties->descr : nullptr;

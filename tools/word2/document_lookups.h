@@ -15,9 +15,11 @@ namespace word2tool {
 struct ListMembership {
     bool inList = false;
     bool bullet = false;
+    int32_t numId = 0;                               // the instance the paragraph names
     int32_t ilvl = 0;                                // the paragraph's level, as written
     const AbstractNumbering *abstract = nullptr;     // the definition the level belongs to
-    const NumberingLevel *level = nullptr;           // null when the definition lacks that level
+    const NumberingLevel *level = nullptr;           // the instance's overriding level, else the
+                                                     // definition's; null when both lack it
 };
 
 // How a run's text shows: the emphasis marks Markdown can spell, and whether
@@ -51,30 +53,51 @@ public:
     // The paragraph's role by the names of its style and that style's basedOn chain.
     ParagraphRole RoleOf(const Paragraph &paragraph) const;
 
-    // The emphasis a run shows. Today's records give a run only its character
-    // style (on hyperlink runs), so the emphasis comes from that style's chain;
-    // the run's own properties, once recorded, go here first.
+    // The emphasis a run shows. Each mark is decided by the run's own
+    // properties (on, or explicitly off), else by the nearest style of its
+    // character style's basedOn chain that sets it ("Strong" is bold,
+    // "Emphasis" italic by name); inline code by the chain's names.
     Emphasis RunEmphasis(const Run &run) const;
 
-    // The hyperlink's relationship target, or null.
-    const char *HyperlinkTarget(const Hyperlink &link) const;
+    // The hyperlink's destination: the relationship's target with "#anchor"
+    // after it, "#anchor" alone for an internal link; empty when neither.
+    std::string HyperlinkTarget(const Hyperlink &link) const;
+
+    // The instance of a numId (with its overrides), or null.
+    const NumberingInstance *Instance(int32_t numId) const;
+
+    // The note a run refers to, or null.
+    const Note *NoteOf(const Run &run) const;
+
+    // Relationships (hyperlinks, pictures) resolve in this part: the main
+    // part, or a notes part while its notes are written.
+    void UseRelationshipsOf(DocumentPart *part) { relationshipsPart_ = part ? part : documentPart_; }
 
     // The extracted image file of a picture as GetOutputPath names it, or an
     // empty string when the picture has no file on disk (linked picture, no
     // image relationship, a target leaving the package folder, missing part).
     std::string ImageFile(const Drawing &drawing) const;
 
-    // The picture's description (alternative text), or null.
-    static const char *Description(const Drawing &drawing);
+    // The picture's alternative text as the user typed it: the drawing's
+    // "descr", else its "title", else null (never the file's name). The
+    // exact reading fills neither: there the picture's own "descr" stands in
+    // when pictureDescription is set.
+    static const char *Description(const Drawing &drawing, bool pictureDescription);
 
 private:
     const Style *ParagraphStyle(const Paragraph &paragraph) const;
     const Style *Parent(const Style *style) const;
     const Style *StyleById(const char *id) const;
-    Emphasis StyleEmphasis(const Style *style) const;
+    // The marks a character style's chain turns on, and those it sets at all.
+    struct StyleMarks {
+        Emphasis on;
+        unsigned set = 0;
+    };
+    StyleMarks StyleEmphasis(const Style *style) const;
 
     Word2Service *service_;
     DocumentPart *documentPart_ = nullptr;
+    DocumentPart *relationshipsPart_ = nullptr;
     StylesPart *stylesPart_ = nullptr;
     NumberingPart *numberingPart_ = nullptr;
     const Style *defaultParagraphStyle_ = nullptr;
@@ -82,7 +105,7 @@ private:
     // what each style was found to mean: bounded by the styles part.
     std::unordered_map<std::string, const Style *> stylesById_;
     mutable std::unordered_map<const Style *, ParagraphRole> roles_;
-    mutable std::unordered_map<const Style *, Emphasis> emphases_;
+    mutable std::unordered_map<const Style *, StyleMarks> emphases_;
 };
 
 }  // namespace word2tool

@@ -19,6 +19,13 @@ struct DocumentContext {
     Word2Service *service = nullptr;
     std::string documentPath;  // as given on the command line
     std::string markdownDir;   // folder of the Markdown file, for relative image links
+    // The records come from the complete reading: a run's text stands before
+    // the tab, break or drawing that ends it, and a drawing's alternative text
+    // is in its drawing properties. The exact reading records neither order
+    // nor split (a tab is taken to come before the text and a break after it,
+    // as word processors usually write them), and only the picture's own
+    // description.
+    bool completeReading = false;
 };
 
 class DocumentWriter {

@@ -183,18 +183,18 @@ std::string InlineMarkdown::Render() const {
             bool closes = !(IsMarkdownPunctuation(insideLast) && IsWordCharacter(next));
             // A span opened again where others closed would merge its
             // delimiters with theirs: it takes the HTML form.
-            bool html = !opens || !closes || (closed & mark);
+            bool html = !opens || !closes || (closed & mark) || place_ == TextPlace::Html;
             stack.push_back(Open{mark, html});
             out += Delimiter(mark, html, false);
         }
         if (i == n) break;
         const Piece &piece = pieces_[i];
         switch (piece.kind) {
-        case Kind::Break: out += '\n'; break;
+        case Kind::Break: out += place_ == TextPlace::Html ? "<br />" : "\n"; break;
         case Kind::Space:
             // Runs of blanks are one blank, none at the start of a line.
             if (!out.empty() && !IsBlank(out.back()))
-                out += piece.text.find('\t') != std::string::npos && place_ != TextPlace::TableCell ? '\t' : ' ';
+                out += piece.text.find('\t') != std::string::npos && place_ == TextPlace::Paragraph ? '\t' : ' ';
             break;
         case Kind::Code: out += CodeSpan(piece.text, place_); break;
         case Kind::Markup: out += piece.text; break;

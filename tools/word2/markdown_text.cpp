@@ -55,7 +55,25 @@ bool IsMarkdownPunctuation(char c) {
     return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~');
 }
 
+void AppendHtmlEscaped(std::string &out, std::string_view text) {
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\n':
+        case '\r': out += ' '; break;
+        default: out += c; break;
+        }
+    }
+}
+
 void AppendEscaped(std::string &out, std::string_view text, TextPlace place, char after) {
+    if (place == TextPlace::Html) {
+        AppendHtmlEscaped(out, text);
+        return;
+    }
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         char before = out.empty() ? 0 : out.back();
@@ -141,6 +159,11 @@ size_t LongestRun(std::string_view text, char c, bool lineStartsOnly) {
 }  // namespace
 
 std::string CodeSpan(std::string_view text, TextPlace place) {
+    if (place == TextPlace::Html) {
+        std::string html = "<code>";
+        AppendHtmlEscaped(html, text);
+        return html + "</code>";
+    }
     std::string content;
     for (char c : text) {
         if (c == '\n' || c == '\r') c = ' ';

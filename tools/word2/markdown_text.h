@@ -11,8 +11,8 @@
 namespace word2tool {
 
 // Where inline text stands: a heading also ends at a closing "#" sequence, a
-// pipe table cell at a "|".
-enum class TextPlace { Paragraph, Heading, TableCell };
+// pipe table cell at a "|"; inside an HTML table, text is HTML.
+enum class TextPlace { Paragraph, Heading, TableCell, Html };
 
 // How CommonMark classes the character next to a delimiter. The edge of a
 // line counts as white space; bytes of other scripts count as letters.
@@ -25,6 +25,10 @@ bool IsMarkdownPunctuation(char c);
 // (0 for the end of the line). Line ends in the text become spaces.
 void AppendEscaped(std::string &out, std::string_view text, TextPlace place, char after);
 
+// Appends text as HTML character data or attribute value: "&", "<", ">" and
+// '"' as references, line ends as spaces.
+void AppendHtmlEscaped(std::string &out, std::string_view text);
+
 // Appends "[label](destination)" or "![label](destination)"; the label is
 // already Markdown.
 void AppendLink(std::string &out, const std::string &label, const std::string &destination, bool image);
@@ -35,7 +39,8 @@ std::string EncodeDestination(const std::string &destination);
 
 // Text as a code span: a backtick fence longer than any run of backticks
 // inside, with a space of padding where the content would lose or merge one.
-// In a table cell "|" is still escaped (cells split before code is read).
+// In a table cell "|" is still escaped (cells split before code is read); in
+// HTML it is a <code> element.
 std::string CodeSpan(std::string_view text, TextPlace place);
 
 // The fence of a code block holding the lines: at least three backticks, more

@@ -1,8 +1,14 @@
 // Plain text: one line per paragraph (a break inside it starts a new line),
-// one line per table row with its cells apart by tabs.
+// one line per table row with its cells apart by tabs (the text of nested
+// tables within their cell), and the footnotes and endnotes after the body as
+// "[n] text", numbered together in order of first reference, "[n]" standing
+// where each is referred to.
 #include <algorithm>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
+#include "cell_content.h"
 #include "document_writer.h"
 
 namespace word2tool {
@@ -11,36 +17,69 @@ namespace {
 
 class TextWriter : public DocumentWriter {
 public:
-    explicit TextWriter(std::ostream &out) : out_(out) {}
+    TextWriter(const DocumentContext &context, std::ostream &out)
+        : out_(out), service_(context.service), runsInOrder_(context.completeReading) {}
 
-    void BeginDocument(const DocumentView &) override {}
-    void EndDocument(const DocumentView &) override {}
+    void BeginDocument(const DocumentView &view) override { documentPart_ = view.documentPart; }
+
+    void EndDocument(const DocumentView &) override {
+        // Notes referred to by notes are numbered as they are met here.
+        for (size_t i = 0; i < notes_.size(); ++i) {
+            out_ << (i == 0 ? "\n" : "") << '[' << i + 1 << "] ";
+            bool first = true;
+            for (const ContentItem *item = notes_[i]->firstContent; item; item = item->next) {
+                if (!item->payload) continue;
+                if (item->kind == ContentItemParagraph) {
+                    std::string text = ParagraphText(*static_cast<const Paragraph *>(item->payload), "\n");
+                    if (first && text.empty()) continue;  // nothing before the note's text
+                    out_ << text << '\n';
+                } else if (item->kind == ContentItemTable) {
+                    if (first) out_ << '\n';
+                    WriteTable(*static_cast<const Table *>(item->payload));
+                }
+                first = false;
+            }
+            if (first) out_ << '\n';
+        }
+    }
 
     void WriteBlock(const DocumentView &view) override {
         const Block *block = view.block;
         if (!block || !block->content) return;
-        if (block->kind == BlockKindParagraph) {
+        if (block->kind == BlockKindParagraph)
             out_ << ParagraphText(*static_cast<const Paragraph *>(block->content), "\n") << '\n';
-        } else if (block->kind == BlockKindTable) {
-            // Cell by cell as they come: a row is never padded nor built whole.
-            for (const TableRow *row = static_cast<const Table *>(block->content)->firstRow; row; row = row->next) {
-                for (const TableCell *cell = row->firstCell; cell; cell = cell->next)
-                    out_ << (cell == row->firstCell ? "" : "\t") << CellText(*cell);
-                out_ << '\n';
-            }
-        }
+        else if (block->kind == BlockKindTable)
+            WriteTable(*static_cast<const Table *>(block->content));
     }
 
 private:
-    static void AppendRun(std::string &text, const Run &run, const char *lineBreak) {
-        // Where a tab or break stood among the run's text is not recorded: the
-        // tab goes before the text and the break after it, as they are usually written.
-        if (run.tab) text += '\t';
-        if (run.text) text += run.text;
-        if (run.br) text += lineBreak;
+    // Cell by cell as they come: a row is never padded nor built whole.
+    void WriteTable(const Table &table) {
+        for (const TableRow *row = table.firstRow; row; row = row->next) {
+            for (const TableCell *cell = row->firstCell; cell; cell = cell->next)
+                out_ << (cell == row->firstCell ? "" : "\t") << CellText(*cell);
+            out_ << '\n';
+        }
     }
 
-    static std::string ParagraphText(const Paragraph &paragraph, const char *lineBreak) {
+    void AppendRun(std::string &text, const Run &run, const char *lineBreak) {
+        if (run.tab && !runsInOrder_) text += '\t';
+        if (run.text) text += run.text;
+        if (run.tab && runsInOrder_) text += '\t';
+        if (run.noteKind) AppendNoteReference(text, run);
+        if (run.br) text += lineBreak;  // a page or column break ends the line too
+    }
+
+    void AppendNoteReference(std::string &text, const Run &run) {
+        if (!documentPart_ || !service_) return;
+        const Note *note = service_->FindNote(documentPart_, run.noteKind, run.noteId);
+        if (!note || note->type) return;  // separators are no notes
+        auto found = noteNumbers_.emplace(note, notes_.size() + 1);
+        if (found.second) notes_.push_back(note);
+        text += '[' + std::to_string(found.first->second) + ']';
+    }
+
+    std::string ParagraphText(const Paragraph &paragraph, const char *lineBreak) {
         std::string text;
         for (const ContentItem *item = paragraph.firstItem; item; item = item->next) {
             if (!item->payload) continue;
@@ -54,25 +93,33 @@ private:
         return text;
     }
 
-    // A cell's paragraphs on one line; tabs and line ends inside it become
-    // spaces so that the row stays one line of tab-separated cells.
-    static std::string CellText(const TableCell &cell) {
+    // A cell's paragraphs, those of its nested tables too, on one line; tabs
+    // and line ends inside it become spaces so that the row stays one line of
+    // tab-separated cells.
+    std::string CellText(const TableCell &cell) {
         std::string text;
-        for (const Paragraph *paragraph = cell.firstParagraph; paragraph; paragraph = paragraph->next) {
-            if (paragraph != cell.firstParagraph) text += ' ';
-            text += ParagraphText(*paragraph, " ");
-        }
+        bool first = true;
+        ForEachCellParagraph(cell, [&](const Paragraph &paragraph) {
+            if (!first) text += ' ';
+            first = false;
+            text += ParagraphText(paragraph, " ");
+        });
         std::replace_if(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
         return text;
     }
 
     std::ostream &out_;
+    Word2Service *service_;
+    bool runsInOrder_;
+    DocumentPart *documentPart_ = nullptr;
+    std::vector<const Note *> notes_;
+    std::unordered_map<const Note *, size_t> noteNumbers_;
 };
 
 }  // namespace
 
-std::unique_ptr<DocumentWriter> MakeTextWriter(const DocumentContext &, std::ostream &out) {
-    return std::make_unique<TextWriter>(out);
+std::unique_ptr<DocumentWriter> MakeTextWriter(const DocumentContext &context, std::ostream &out) {
+    return std::make_unique<TextWriter>(context, out);
 }
 
 }  // namespace word2tool
