@@ -2,6 +2,7 @@
 
 #ifdef WORD2_HAVE_CMARK_GFM
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -27,6 +28,18 @@ std::string Escaped(const std::string &text) {
 }
 
 std::string Inlines(cmark_node *parent);
+
+// The public interface gives a definition's label only through its rendering,
+// "[^label]:" first.
+std::string FootnoteLabel(cmark_node *node) {
+    std::string label = Literal(node);
+    if (!label.empty()) return label;
+    char *rendered = cmark_render_commonmark(node, CMARK_OPT_FOOTNOTES, 0);
+    std::string text = rendered ? rendered : "";
+    std::free(rendered);
+    size_t end = text.find("]:");
+    return text.rfind("[^", 0) == 0 && end != std::string::npos ? text.substr(2, end - 2) : label;
+}
 
 std::string Inline(cmark_node *node) {
     std::string type = cmark_node_get_type_string(node);
@@ -76,7 +89,7 @@ void Block(cmark_node *node, int depth, std::string &out) {
         return;
     case CMARK_NODE_THEMATIC_BREAK: out += indent + "hr\n"; return;
     case CMARK_NODE_HTML_BLOCK: out += indent + "html " + Escaped(Literal(node)) + "\n"; return;
-    case CMARK_NODE_FOOTNOTE_DEFINITION: out += indent + "fn " + Literal(node) + "\n"; break;
+    case CMARK_NODE_FOOTNOTE_DEFINITION: out += indent + "fn " + FootnoteLabel(node) + "\n"; break;
     default:
         if (type == "table_header" || type == "table_row") {
             out += indent + (type == "table_header" ? "th" : "tr");

@@ -71,9 +71,10 @@ bool IsContinuation(const TableCell &cell) {
 }
 
 // The cells of a row in grid columns: the columns skipped before it, each
-// cell followed by the columns it spans. Spans are capped by the table's
-// grid (by kMaxTableColumns without one), so that no cell adds more columns
-// than the grid has; a cell always takes one.
+// cell followed by the columns it spans. Skips and spans are capped by the
+// table's grid (by kMaxTableColumns without one), keeping a column for each
+// cell after them, so that a row is no wider than the grid unless it has
+// more cells than the grid has columns; a cell always takes one.
 struct RowLayout {
     size_t before = 0;
     std::vector<size_t> spans;  // one per cell
@@ -82,12 +83,17 @@ struct RowLayout {
 
 RowLayout LayOut(const TableRow &row, size_t limit) {
     RowLayout layout;
-    layout.before = static_cast<size_t>(std::clamp<int64_t>(row.gridBefore, 0, static_cast<int64_t>(limit)));
+    size_t cells = 0;
+    for (const TableCell *cell = row.firstCell; cell; cell = cell->next) ++cells;
+    // Room is kept for every cell after the skip and after each span.
+    auto room = [&](size_t position, size_t cellsAfter) {
+        return position + cellsAfter < limit ? static_cast<int64_t>(limit - position - cellsAfter) : 0;
+    };
+    layout.before = static_cast<size_t>(std::clamp<int64_t>(row.gridBefore, 0, room(0, cells)));
     size_t position = layout.before;
     for (const TableCell *cell = row.firstCell; cell; cell = cell->next) {
         int64_t wanted = cell->tcPr ? cell->tcPr->gridSpan : 1;
-        int64_t room = position < limit ? static_cast<int64_t>(limit - position) : 1;
-        size_t span = static_cast<size_t>(std::clamp<int64_t>(wanted, 1, room));
+        size_t span = static_cast<size_t>(std::clamp<int64_t>(wanted, 1, std::max<int64_t>(1, room(position, --cells))));
         layout.spans.push_back(span);
         position += span;
     }
@@ -554,7 +560,7 @@ private:
         AddItems(text, paragraph, TextPlace::Html);
         if (text.Empty()) return;
         std::string inline_ = Join(text.Lines(), " ");
-        html += bare ? inline_ + "\n" : "<p>" + inline_ + "</p>\n";
+        html += bare ? inline_ : "<p>" + inline_ + "</p>\n";
     }
 
     // ---- Notes -----------------------------------------------------------------
