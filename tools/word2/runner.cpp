@@ -275,6 +275,9 @@ private:
         service->SetReading(service, options_.reading);
         service->AddFile(service, plan.path.c_str());
         DocumentContext context{service, plan.path, plan.markdownDir};
+        // The writers read a run's order and the alternative text as the
+        // chosen reading records them.
+        context.completeReading = options_.reading == Word2ReadingComplete;
         std::unique_ptr<DocumentWriter> writer = MakeWriter(options_.command, context, file.stream());
         Session session{writer.get(), &file.stream(), &display_, index, {}};
         tCurrentSession = &session;
