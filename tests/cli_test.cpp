@@ -639,6 +639,31 @@ TEST(CliText, ParagraphsAreLinesAndRowsAreTabSeparated) {
     EXPECT_EQ(run.out, "a\tb\nc\n\nsee here\nx\ty 1 z\n*\n");
 }
 
+// The writers read a run's order as the chosen reading records it: the
+// complete reading (the tool's default) splits the run at its tab, the exact
+// one records one run whose tab is taken to come first.
+TEST(CliText, TheRunOrderFollowsTheChosenReading) {
+    REQUIRE_TOOL();
+    Docx docx;
+    docx.body = P("<w:r><w:t>a</w:t><w:tab/><w:t>b</w:t></w:r>");
+    TempDir dir;
+    docx.Write(dir / "doc.docx");
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"text", dir / "doc.docx"}, "a\tb\n"},
+        {{"text", "--reading", "complete", dir / "doc.docx"}, "a\tb\n"},
+        {{"text", "--reading", "exact", dir / "doc.docx"}, "\tab\n"},
+    };
+    for (const Case &c : cases) {
+        ToolRun run = RunToolAsGiven(c.args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args[1];
+    }
+}
+
 // A table of one wide row and many one-cell rows: padded to the widest row,
 // 20,000 cells and 20,000 rows would make 400 million cells.
 TEST(CliTables, WideRowsAndManyShortRowsGiveOutputLinearInTheInput) {
