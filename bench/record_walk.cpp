@@ -173,6 +173,8 @@ void WalkParagraph(const Walker *w, const DocumentView *view, const Paragraph *p
             WalkRun(w, view, static_cast<Run *>(item->payload));
             continue;
         }
+        // Bookmarks of the complete reading carry no runs.
+        if (item->kind != ContentItemHyperlink) continue;
         const Hyperlink *link = static_cast<const Hyperlink *>(item->payload);
         t->hyperlinks += 1;
         Mix(t, link->rId);

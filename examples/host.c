@@ -116,11 +116,11 @@ static void PrintParagraph(Word2Service *service, const DocumentView *view,
     for (item = paragraph->firstItem; item; item = item->next) {
         if (item->kind == ContentItemRun) {
             PrintRun(service, view, (const Run *)item->payload);
-        } else {
+        } else if (item->kind == ContentItemHyperlink) {
             const Run *run;
             for (run = ((const Hyperlink *)item->payload)->firstRun; run; run = run->next)
                 PrintRun(service, view, run);
-        }
+        } /* other kinds hold no runs */
     }
 }
 
