@@ -77,6 +77,8 @@ std::FILE *ZDfopen(const char *path, const char *mode) {
     return _wfopen(WidePath(path).c_str(), WidePath(mode).c_str());
 }
 #else
+// The tool library's own call, kept for its interface; the library writes its
+// output only through the output tree, which never follows a link.
 int32_t ZDMkdir(const char *folder) { return mkdir(folder, 0777); }
 
 int32_t ZDIsFileExists(const char *path) {

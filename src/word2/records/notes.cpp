@@ -27,25 +27,12 @@ void Release(NotesPart *notes) {
     std::free(notes);
 }
 
-namespace {
-
-template <class T>
-T *AppendItem(Note *note, int32_t kind) {
-    T *payload = NewRecord<T>();
-    ContentItem *item = payload ? NewRecord<ContentItem>() : nullptr;
-    if (!item) {
-        std::free(payload);
-        return nullptr;
-    }
-    item->kind = kind;
-    item->payload = payload;
-    AppendCounted(note->firstContent, note->lastContent, note->contentCount, item);
-    return payload;
+Paragraph *AppendNoteParagraph(Note *note) {
+    return AppendContentItem<Paragraph>(note->firstContent, note->lastContent, note->contentCount,
+                                        ContentItemParagraph);
 }
-
-}  // namespace
-
-Paragraph *AppendNoteParagraph(Note *note) { return AppendItem<Paragraph>(note, ContentItemParagraph); }
-Table *AppendNoteTable(Note *note) { return AppendItem<Table>(note, ContentItemTable); }
+Table *AppendNoteTable(Note *note) {
+    return AppendContentItem<Table>(note->firstContent, note->lastContent, note->contentCount, ContentItemTable);
+}
 
 }  // namespace word2

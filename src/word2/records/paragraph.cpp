@@ -109,19 +109,10 @@ void Release(RunProperties *properties) {
 
 namespace {
 
-// A zero-filled payload with its ContentItem, appended to the paragraph.
+// A zero-filled payload with its content item, appended to the paragraph.
 template <class T>
 T *AppendItem(Paragraph *paragraph, int32_t kind) {
-    T *payload = NewRecord<T>();
-    ContentItem *item = payload ? NewRecord<ContentItem>() : nullptr;
-    if (!item) {
-        std::free(payload);
-        return nullptr;
-    }
-    item->kind = kind;
-    item->payload = payload;
-    AppendCounted(paragraph->firstItem, paragraph->lastItem, paragraph->itemCount, item);
-    return payload;
+    return AppendContentItem<T>(paragraph->firstItem, paragraph->lastItem, paragraph->itemCount, kind);
 }
 
 }  // namespace

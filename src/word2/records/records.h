@@ -79,6 +79,22 @@ void AppendCounted(T *&first, T *&last, int32_t &count, T *item) {
     ++count;
 }
 
+// A zero-filled payload and its content item of that kind, appended to a
+// counted item list; null, with nothing appended, when memory is refused.
+template <class T, class Item>
+T *AppendContentItem(Item *&first, Item *&last, int32_t &count, int32_t kind) {
+    T *payload = NewRecord<T>();
+    Item *item = payload ? NewRecord<Item>() : nullptr;
+    if (!item) {
+        std::free(payload);
+        return nullptr;
+    }
+    item->kind = kind;
+    item->payload = payload;
+    AppendCounted(first, last, count, item);
+    return payload;
+}
+
 }  // namespace word2
 
 #endif
