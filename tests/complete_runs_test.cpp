@@ -256,8 +256,8 @@ TEST(CompleteRuns, HyperlinkAndCellRunsAreSplitToo) {
         {Cell, "<w:t>a</w:t><w:br w:type=\"page\"/><w:t>b</w:t>", R"("a" br=page | "b")", R"("ab" br)"},
         {Cell, "<w:rPr><w:i/></w:rPr><w:t>a</w:t><w:br/><w:t>b</w:t>", R"("a" br i | "b" i)", R"("ab" br)"},
         {Cell, "<w:endnoteReference w:id=\"1\"/><w:noBreakHyphen/>", "en1 | \"\u2011\"", "empty"},
-        // Tabs and drawings of cell runs are not read in either reading yet.
-        {Cell, "<w:t>a</w:t><w:tab/><w:t>b</w:t>", R"("ab")", R"("ab")"},
+        // Exact reading reads no tab in a cell; the complete one reads the cell as the body.
+        {Cell, "<w:t>a</w:t><w:tab/><w:t>b</w:t>", R"("a" tab | "b")", R"("ab")"},
     };
     for (const PlaceCase &c : cases) {
         EXPECT_EQ(One(In(c.place, c.xml), Mode::Complete), c.complete) << c.place.name << " " << c.xml;

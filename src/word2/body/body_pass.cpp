@@ -57,7 +57,7 @@ BodyRow CompleteRow(Context context, const char *name, Context opens, Class comp
 void AppendCompleteRows(std::vector<BodyRow> &rows) {
     static const char *const InlineWrappers[] = {"w:ins",         "w:moveTo",    "w:smartTag", "w:customXml", "w:sdt",
                                                  "w:sdtContent", "w:fldSimple", "w:dir",      "w:bdo"};
-    for (Context where : {InParagraph, InHyperlink, InCellParagraph})
+    for (Context where : {InParagraph, InHyperlink})
         for (const char *name : InlineWrappers) rows.push_back(CompleteRow(where, name, NoContext, Class::Transparent));
     rows.push_back(CompleteRow(InHyperlink, "w:hyperlink", NoContext, Class::Transparent));
     for (Context where : {InTable, InRow, InCell})
@@ -101,7 +101,7 @@ const BodyTable &Rows() {
 
 }  // namespace
 
-void AppendRunText(PassContext *context, Block *block, Run *run, const char *text, size_t length) {
+void AppendRunText(PassContext *context, Run *run, const char *text, size_t length) {
     if (length == 0) return;
     BodyState &state = Body(context);
     // The text of the run appended to last time keeps its length and capacity
@@ -129,7 +129,7 @@ void AppendRunText(PassContext *context, Block *block, Run *run, const char *tex
         run->text = grownText;
         capacity = wanted;
     }
-    if (first) CountAllocations(block, 1);
+    if (first) CountAllocations(&state, 1);
     std::memcpy(run->text + used, text, length);
     run->text[used + length] = '\0';
     state.textRun = run;
@@ -138,7 +138,7 @@ void AppendRunText(PassContext *context, Block *block, Run *run, const char *tex
     state.textCapacity = capacity;
 }
 
-void StartBlock(PassContext *context, int32_t kind, void *content) {
+bool StartBlock(PassContext *context, int32_t kind, void *content) {
     BodyState &state = Body(context);
     state.blockCount += 1;
     Block *block = NewRecord<Block>();
@@ -146,7 +146,7 @@ void StartBlock(PassContext *context, int32_t kind, void *content) {
         // The part stops here; the content made for it goes with it.
         if (kind == BlockKindParagraph) Release(static_cast<Paragraph *>(content));
         if (kind == BlockKindTable) Release(static_cast<Table *>(content));
-        return;
+        return false;
     }
     block->ordinal = state.blockCount;
     block->kind = kind;
@@ -155,6 +155,29 @@ void StartBlock(PassContext *context, int32_t kind, void *content) {
     // The low 32 bits of the ordinal, also past two billion blocks.
     state.view.blocksStarted = static_cast<int32_t>(static_cast<uint32_t>(state.blockCount));
     CountAllocations(block, kind == BlockKindOther ? 1 : 2);
+    return true;
+}
+
+bool PushTable(PassContext *context, Table *table) {
+    BodyState &state = Body(context);
+    if (state.tableDepth == state.tableCapacity) {
+        // Outside the block's budget: the element stack's bound bounds it.
+        const size_t grown = state.tableCapacity ? state.tableCapacity * 2 : 16;
+        auto *tables = static_cast<Table **>(std::realloc(state.tables, grown * sizeof(Table *)));
+        if (!tables) {
+            context->stopRequested = true;
+            return false;
+        }
+        state.tables = tables;
+        state.tableCapacity = grown;
+    }
+    state.tables[state.tableDepth++] = table;
+    return true;
+}
+
+void PopTable(PassContext *context) {
+    BodyState &state = Body(context);
+    if (state.tableDepth) --state.tableDepth;
 }
 
 void BodyStartElement(void *data, const char *name, const char **attrs) {
@@ -181,6 +204,9 @@ void BodyStartElementComplete(void *data, const char *name, const char **attrs) 
 void EndBlock(PassContext *context) {
     BodyState &state = Body(context);
     DocumentView &view = state.view;
+    // The block's open records close with it.
+    state.paragraph = nullptr;
+    state.tableDepth = 0;
     if (!view.block) return;
     // Without a section to show (its memory refused) the block is not handed over.
     if (!SelectSection(&view, state.blockCount)) return;
@@ -202,8 +228,7 @@ void BodyCharacterData(void *data, const char *text, int length) {
     auto *context = static_cast<PassContext *>(data);
     const BodyRow *row = BodyTable::RowOf(context->topFrame);
     if (!row || !row->actions.text || length <= 0) return;
-    Block *block = CurrentBlock(context);
-    if (Run *run = row->actions.text(block)) AppendRunText(context, block, run, text, static_cast<size_t>(length));
+    if (Run *run = row->actions.text(&Body(context))) AppendRunText(context, run, text, static_cast<size_t>(length));
 }
 
 void ReleaseBlock(Block *block) {
@@ -251,6 +276,7 @@ int32_t ReadBody(Package *package, DocumentPart *part, Word2DocumentCallback onB
     ReleaseBlock(view.previousBlock);
     view.previousBlock = nullptr;
     ReleaseDefaultSection(&view);
+    std::free(state.tables);
     return result;
 }
 

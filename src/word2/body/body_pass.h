@@ -25,6 +25,12 @@ struct Package;
 // being built, renewed when a block is handed over, and in complete reading
 // the piece of a run that a break, tab, drawing or note reference ended (null
 // once its "w:r" ends; see run_content.h).
+//
+// The rows fill the open records: the paragraph being read (a body
+// paragraph, a cell's or a note's) and the tables open around it, innermost
+// last (a table of the body, the tables nested in its cells). A nested
+// table's rows and cells are those of the innermost table, so its rows are
+// the body table's rows at any depth.
 struct BodyState {
     DocumentView view;
     Word2DocumentCallback onBlock;
@@ -36,6 +42,10 @@ struct BodyState {
     size_t textCapacity;
     MemoryBudget block;
     Run *endedRun;
+    Paragraph *paragraph;
+    Table **tables;
+    size_t tableDepth;
+    size_t tableCapacity;
 };
 
 // The body pass's state behind a context of the pass.
@@ -62,12 +72,13 @@ enum BodyContext : Context {
     InTableProperties,
     InTableGrid,
     InRow,
+    InRowProperties,  // read in complete reading only
     InCell,
     InCellProperties,
-    InCellParagraph,
+    InCellParagraph,            // exact reading: the complete one reads a cell's paragraphs as InParagraph
     InCellParagraphProperties,
     InCellRun,
-    InCellRunProperties,  // read in complete reading only
+    InCellRunProperties,        // an empty marker: nothing inside is read
     InDrawing,
     InBodyControl,    // a "w:sdt" of the body (complete reading): only its "w:sdtContent" is read
     InBodyCustomXml,  // a "w:customXml" of the body (complete reading): as the body, without its properties
@@ -86,7 +97,7 @@ using BodyAction = void (*)(PassContext *context, Attributes attrs);
 struct BodyActions {
     BodyAction start;
     void (*end)(PassContext *context) = nullptr;
-    Run *(*text)(Block *block) = nullptr;
+    Run *(*text)(BodyState *state) = nullptr;
 };
 using BodyRow = Row<BodyActions>;
 
@@ -116,13 +127,14 @@ void BodyEndElement(void *context, const char *name);
 void BodyCharacterData(void *context, const char *text, int length);
 
 // Starts a block of that kind (BlockKind) with its content record (null for
-// kind 0, or when the content's memory was refused and the part is stopping).
-void StartBlock(PassContext *context, int32_t kind, void *content);
+// kind 0, or when the content's memory was refused and the part is stopping);
+// false when the block is refused (the content is released, the part stops).
+bool StartBlock(PassContext *context, int32_t kind, void *content);
 
 void ReleaseBlock(Block *block);
 
 // Appends to the run's text (+1 for its first piece of text).
-void AppendRunText(PassContext *context, Block *block, Run *run, const char *text, size_t length);
+void AppendRunText(PassContext *context, Run *run, const char *text, size_t length);
 
 // The block being built, and the records the actions work on.
 inline Block *CurrentBlock(PassContext *context) { return Body(context).view.block; }
@@ -134,7 +146,19 @@ inline void CountAllocations(Block *block, int32_t n) {
     block->allocations = block->allocations > INT32_MAX - n ? INT32_MAX : block->allocations + n;
 }
 
-inline void CountAllocations(PassContext *context, int32_t n) { CountAllocations(CurrentBlock(context), n); }
+// The block being built is charged; outside a block (a notes part) nothing counts.
+inline void CountAllocations(BodyState *state, int32_t n) {
+    if (state->view.block) CountAllocations(state->view.block, n);
+}
+inline void CountAllocations(PassContext *context, int32_t n) { CountAllocations(&Body(context), n); }
+
+// The open records: the paragraph the paragraph rows fill from its start to
+// its end, and the tables (PushTable false when the stack's memory is
+// refused: the part stops).
+inline void OpenParagraph(PassContext *context, Paragraph *paragraph) { Body(context).paragraph = paragraph; }
+inline void CloseParagraph(PassContext *context) { Body(context).paragraph = nullptr; }
+bool PushTable(PassContext *context, Table *table);
+void PopTable(PassContext *context);
 
 }  // namespace word2
 

@@ -1,4 +1,4 @@
-// Drawings in the runs of top-level paragraphs. The record tree under a run's
+// Drawings in the runs of paragraphs (in complete reading also of cells' and notes'). The record tree under a run's
 // Drawing mirrors the DrawingML elements read; the Drawing keeps two shortcuts
 // into it, the image relationship id and the extent, which are the tree's own
 // records, never copies. A record that takes an occupied slot releases the one
@@ -15,17 +15,17 @@ namespace {
 
 DrawingExtent *ExtentOf(DrawingPlacement *placement) { return placement ? placement->extent : nullptr; }
 
-// What one row of the table works on: the block being counted, the current
+// What one row of the table works on: the pass's state (its block is counted), the current
 // run's Drawing, the placement slot of the procedure's set, the attributes,
 // and whether the reading is the complete one.
 struct DrawingStep {
-    Block *block;
+    BodyState *state;
     Drawing *drawing;
     DrawingPlacement *&placement;
     Attributes attrs;
     bool complete;  // the complete reading: measures may have units
 
-    void Count(int32_t n) const { CountAllocations(block, n); }
+    void Count(int32_t n) const { CountAllocations(state, n); }
 
     // Clears the Drawing's shortcuts that point into a record about to go.
     void Forget(char *embed, DrawingExtent *extent) const {
@@ -161,13 +161,13 @@ const PlacementSlot AnchorSlot{&Drawing::anchorPlacement};
 template <void (*Step)(const DrawingStep &step)>
 void DrawingRowAction(PassContext *context, Attributes attrs) {
     const auto *placement = static_cast<const PlacementSlot *>(context->topFrame->scope);
-    Block *block = CurrentBlock(context);
-    Run *run = CurrentRun(block);
+    BodyState *state = &Body(context);
+    Run *run = CurrentRun(state);
     // The run's Drawing was made when "w:drawing" started; without it there
     // is nothing to attach to.
     if (!placement || !run || !run->drawing) return;
     Drawing *drawing = run->drawing;
-    Step(DrawingStep{block, drawing, drawing->*placement->slot, attrs, CompleteReading(context)});
+    Step(DrawingStep{state, drawing, drawing->*placement->slot, attrs, CompleteReading(context)});
 }
 
 }  // namespace

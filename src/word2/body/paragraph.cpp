@@ -17,7 +17,8 @@ constexpr auto RunProps = Below<CurrentRun, &Run::rPr>;
 constexpr auto LinkRunProps = Below<CurrentHyperlinkRun, &Run::rPr>;
 
 void StartParagraph(PassContext *context, Attributes) {
-    StartBlock(context, BlockKindParagraph, NewRecord<Paragraph>());
+    auto *paragraph = NewRecord<Paragraph>();
+    if (StartBlock(context, BlockKindParagraph, paragraph)) OpenParagraph(context, paragraph);
 }
 
 // "w:spacing" of a body paragraph: the line and its rule, whichever comes first.
@@ -42,7 +43,7 @@ int32_t ReadRunColor(Color *color, Attributes attrs) {
 
 // The complex-script size fills the size only while no non-zero size is set.
 void ComplexScriptFontSize(PassContext *context, Attributes attrs) {
-    RunProperties *rPr = RunProps(CurrentBlock(context));
+    RunProperties *rPr = RunProps(&Body(context));
     if (!rPr) return;
     for (; attrs[0]; attrs += 2) {
         if (!NameIs(attrs[0], "w:val") || rPr->sz != 0) continue;
@@ -54,7 +55,7 @@ void ComplexScriptFontSize(PassContext *context, Attributes attrs) {
 // A hyperlink with its content item (+2) and its first "r:id"; in complete
 // reading also its first "w:anchor".
 void HyperlinkElement(PassContext *context, Attributes attrs) {
-    Paragraph *paragraph = CurrentParagraph(CurrentBlock(context));
+    Paragraph *paragraph = CurrentParagraph(&Body(context));
     if (!paragraph) return;
     Hyperlink *link = AppendHyperlinkItem(paragraph);
     if (!link) return;
@@ -63,7 +64,7 @@ void HyperlinkElement(PassContext *context, Attributes attrs) {
     if (CompleteReading(context)) CountAllocations(context, FirstCopy(attrs, "w:anchor", link->anchor));
 }
 
-constexpr auto Piece = NewItemPiece<CurrentParagraph>;
+constexpr auto Piece = NewItemPiece;
 constexpr auto LinkPiece = NewLinkPiece;
 
 }  // namespace

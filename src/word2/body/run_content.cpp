@@ -51,16 +51,14 @@ size_t SymbolCharacter(Attributes attrs, char out[4]) {
 
 namespace {
 
-using BodyRuns = CompleteRunRows<InRun, InRunProperties, CurrentRun, NewItemPiece<CurrentParagraph>>;
+using BodyRuns = CompleteRunRows<InRun, InRunProperties, CurrentRun, NewItemPiece>;
 using LinkRuns = CompleteRunRows<InHyperlinkRun, InHyperlinkRunProperties, CurrentHyperlinkRun, NewLinkPiece>;
-using CellRuns = CompleteRunRows<InCellRun, InCellRunProperties, CurrentCellRun, NewItemPiece<CurrentCellParagraph>>;
 
 }  // namespace
 
 const RowSet CompleteRunRowSets[] = {
     {BodyRuns::rows, BodyRuns::count},
     {LinkRuns::rows, LinkRuns::count},
-    {CellRuns::rows, CellRuns::count},
 };
 const size_t CompleteRunRowSetCount = sizeof(CompleteRunRowSets) / sizeof(CompleteRunRowSets[0]);
 

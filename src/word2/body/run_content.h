@@ -1,5 +1,5 @@
 // A run's content and emphasis as the complete reading reads them, in each
-// place runs are read (a paragraph, a hyperlink, a table cell's paragraph).
+// place runs are read (a paragraph's, a hyperlink's).
 //
 // Runs in order: a break ("w:br", "w:cr"), a tab, a drawing or a note
 // reference ends the piece of the run that holds it, and the next element of
@@ -31,15 +31,14 @@ namespace word2 {
 
 // The new piece after the ended one in a place: a run with its content item
 // in the paragraph Find names (+2), or the next run of the hyperlink (+1).
-template <auto FindParagraph>
-Run *NewItemPiece(Block *block) {
-    Paragraph *paragraph = FindParagraph(block);
+inline Run *NewItemPiece(BodyState *state) {
+    Paragraph *paragraph = CurrentParagraph(state);
     Run *run = paragraph ? AppendRunItem(paragraph) : nullptr;
-    if (run) CountAllocations(block, 2);
+    if (run) CountAllocations(state, 2);
     return run;
 }
-inline Run *NewLinkPiece(Block *block) {
-    return AppendRecord<CurrentHyperlink, &Hyperlink::firstRun, &Hyperlink::lastRun, &Hyperlink::runCount>(block);
+inline Run *NewLinkPiece(BodyState *state) {
+    return AppendRecord<CurrentHyperlink, &Hyperlink::firstRun, &Hyperlink::lastRun, &Hyperlink::runCount>(state);
 }
 
 // Starts the new piece when the current one was ended, with a copy of its
@@ -47,16 +46,15 @@ inline Run *NewLinkPiece(Block *block) {
 // piece is refused and the part stops).
 template <auto Current, auto NewPiece>
 Run *ContentRun(PassContext *context) {
-    Block *block = CurrentBlock(context);
-    Run *run = Current(block);
     BodyState &state = Body(context);
+    Run *run = Current(&state);
     if (!run || run != state.endedRun) return run;
     state.endedRun = nullptr;
-    Run *piece = NewPiece(block);
+    Run *piece = NewPiece(&state);
     if (!piece) return nullptr;
     int32_t made = 0;
     piece->rPr = CopyRunProperties(run->rPr, &made);
-    CountAllocations(block, made);
+    CountAllocations(&state, made);
     return piece;
 }
 
@@ -84,14 +82,14 @@ inline void EndRun(PassContext *context) { Body(context).endedRun = nullptr; }
 // "w:br" and "w:cr": the break, and in complete reading the break's type.
 template <auto Current>
 void BreakElement(PassContext *context, Attributes attrs) {
-    Run *run = Current(CurrentBlock(context));
+    Run *run = Current(&Body(context));
     if (!run) return;
     run->br = 1;
     if (CompleteReading(context)) CountAllocations(context, FirstCopy(attrs, "w:type", run->brType));
 }
 template <auto Current>
 void CarriageReturn(PassContext *context, Attributes) {
-    if (Run *run = Current(CurrentBlock(context))) run->br = 1;
+    if (Run *run = Current(&Body(context))) run->br = 1;
 }
 
 // The characters a "w:noBreakHyphen", "w:softHyphen" or "w:sym" stands for,
@@ -101,21 +99,19 @@ inline constexpr char NonBreakingHyphen[] = "\xE2\x80\x91";  // U+2011
 inline constexpr char SoftHyphen[] = "\xC2\xAD";              // U+00AD
 template <auto Current, const char *Text>
 void CharacterElement(PassContext *context, Attributes) {
-    Block *block = CurrentBlock(context);
-    if (Run *run = Current(block)) AppendRunText(context, block, run, Text, std::strlen(Text));
+    if (Run *run = Current(&Body(context))) AppendRunText(context, run, Text, std::strlen(Text));
 }
 template <auto Current>
 void SymbolElement(PassContext *context, Attributes attrs) {
-    Block *block = CurrentBlock(context);
-    Run *run = Current(block);
+    Run *run = Current(&Body(context));
     char utf8[4];
-    if (size_t length = run ? SymbolCharacter(attrs, utf8) : 0) AppendRunText(context, block, run, utf8, length);
+    if (size_t length = run ? SymbolCharacter(attrs, utf8) : 0) AppendRunText(context, run, utf8, length);
 }
 
 // "w:footnoteReference" and "w:endnoteReference".
 template <auto Current, int32_t Kind>
 void NoteReference(PassContext *context, Attributes attrs) {
-    Run *run = Current(CurrentBlock(context));
+    Run *run = Current(&Body(context));
     if (!run) return;
     run->noteKind = Kind;
     FirstNumber(attrs, "w:id", run->noteId);
@@ -125,11 +121,11 @@ void NoteReference(PassContext *context, Attributes attrs) {
 // "w:dstrike" share one field (ReadStrike).
 template <auto Find, int32_t RunProperties::*Field>
 void OnOff(PassContext *context, Attributes attrs) {
-    if (RunProperties *rPr = Find(CurrentBlock(context))) ReadOnOff(rPr->*Field, attrs);
+    if (RunProperties *rPr = Find(&Body(context))) ReadOnOff(rPr->*Field, attrs);
 }
 template <auto Find>
 void Strike(PassContext *context, Attributes attrs) {
-    if (RunProperties *rPr = Find(CurrentBlock(context))) ReadStrike(rPr->strike, attrs);
+    if (RunProperties *rPr = Find(&Body(context))) ReadStrike(rPr->strike, attrs);
 }
 
 // The rows every place of runs has in complete reading only: the run's

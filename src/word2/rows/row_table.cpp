@@ -71,7 +71,8 @@ RowIndex::RowIndex(const std::vector<RowKey> &rows, Context contextCount, const 
         const RowKey &row = rows[i];
         if (row.context != AnyContext && (row.context == NoContext || row.context >= contextCount_))
             BadTable("context out of range", row.name);
-        if (row.opens >= contextCount_) BadTable("opened context out of range", row.name);
+        if (row.opens >= contextCount_ || row.completeOpens >= contextCount_)
+            BadTable("opened context out of range", row.name);
         int32_t &slot = rowOf[key(row.context, row.name ? NameId(row.name) : 0, row.name == nullptr)];
         if (slot >= 0) BadTable("key given twice", row.name);
         slot = static_cast<int32_t>(i);
@@ -110,8 +111,9 @@ RowIndex::RowIndex(const std::vector<RowKey> &rows, Context contextCount, const 
                 if (row < 0) continue;
                 const RowKey &r = rows[static_cast<size_t>(row)];
                 const Class cls = classOf(row);
+                const bool complete = reading == static_cast<size_t>(Reading::Complete);
                 if (cls == Class::Matched)
-                    cell = Cell{row, r.opens};
+                    cell = Cell{row, complete && r.completeOpens != NoContext ? r.completeOpens : r.opens};
                 else if (cls == Class::Transparent)
                     cell = Cell{-1, ParentContext};
             }

@@ -6,7 +6,8 @@
 // spelling of the element's name ("w:p"). Per reading, a row gives its
 // element one of three classes:
 //   matched      its actions run, and its children are looked up in the
-//                context the row opens;
+//                context the row opens (a row may open another context in
+//                the complete reading);
 //   transparent  it fills no record: its children are looked up as if they
 //                stood in its parent;
 //   skipped      nothing inside it is read;
@@ -63,6 +64,7 @@ struct Row {
     Class exact = Class::Matched;
     Class complete = Class::AsExact;
     const void *scope = nullptr;  // when set, what the element's descendants see as their scope
+    Context completeOpens = NoContext;  // when set, its children's context in the complete reading
 };
 
 // In a table read by element names: the context an element of that name opens.
@@ -78,6 +80,7 @@ struct RowKey {
     Context opens;
     Class exact;
     Class complete;
+    Context completeOpens;
 };
 
 // The resolved cells and the name index of one table.
@@ -156,7 +159,7 @@ private:
     static std::vector<RowKey> Keys(const std::vector<RowType> &rows) {
         std::vector<RowKey> keys;
         keys.reserve(rows.size());
-        for (const RowType &row : rows) keys.push_back({row.context, row.name, row.opens, row.exact, row.complete});
+        for (const RowType &row : rows) keys.push_back({row.context, row.name, row.opens, row.exact, row.complete, row.completeOpens});
         return keys;
     }
     std::vector<RowType> rows_;
