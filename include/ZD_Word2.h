@@ -235,6 +235,15 @@ extern "C" {
 /* A hyperlink's target, strict class. */
 #define ZD_WORD2_REL_HYPERLINK_STRICT \
     "http://purl.oclc.org/ooxml/officeDocument/relationships/hyperlink"
+/* 1.4: the main part's footnotes and endnotes parts, read by the complete reading. */
+#define ZD_WORD2_REL_FOOTNOTES \
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footnotes"
+#define ZD_WORD2_REL_ENDNOTES \
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/endnotes"
+#define ZD_WORD2_REL_FOOTNOTES_STRICT \
+    "http://purl.oclc.org/ooxml/officeDocument/relationships/footnotes"
+#define ZD_WORD2_REL_ENDNOTES_STRICT \
+    "http://purl.oclc.org/ooxml/officeDocument/relationships/endnotes"
 
 /* SetReading: how much of the main part is read.
  *   Word2ReadingExact (the default) reads exactly what version 1.3 reads.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "body/body_pass.h"
+#include "body/notes_pass.h"
 #include "body/section.h"
 #include "package/image_extraction.h"
 #include "package/output_tree.h"
@@ -129,9 +130,9 @@ PackageHandle *MakePackageHandle(Word2Process *process) {
     return handle;
 }
 
-// The image parts of the main part, copied out in relationship order with a
-// poll before each.
-int32_t ExtractImages(Package *package, DocumentPart *part, Word2ProgressCallback onProgress) {
+// The image parts of a part, copied out in relationship order with a poll
+// before each.
+int32_t ExtractPartImages(Package *package, DocumentPart *part, Word2ProgressCallback onProgress) {
     for (Relationship *r = part->relationships->firstRelationship; r; r = r->next) {
         int32_t answer = onProgress(nullptr, 0, 0, 0, 0);
         if (answer != 0) return answer;
@@ -143,6 +144,15 @@ int32_t ExtractImages(Package *package, DocumentPart *part, Word2ProgressCallbac
         }
     }
     return ResultOk;
+}
+
+// The main part's images, then its notes parts'.
+int32_t ExtractImages(Package *package, DocumentPart *part, Word2ProgressCallback onProgress) {
+    int32_t r = ExtractPartImages(package, part, onProgress);
+    for (NotesPart *notes : {part->footnotes, part->endnotes})
+        if (r == ResultOk && notes && notes->part->relationships)
+            r = ExtractPartImages(package, notes->part, onProgress);
+    return r;
 }
 
 // The passes of one document over its package, each followed by its report step.
@@ -165,6 +175,8 @@ int32_t RunPasses(Word2Process *process, int32_t i, PackageHandle *handle, Word2
     if (NumberingPart *numbering = GetNumberingPart(part, nullptr)) ReadNumbering(package, numbering, reading);
     if ((r = report(4)) != 0) return r;
     if (StylesPart *styles = GetStylesPart(part, nullptr)) ReadStyles(package, styles, reading);
+    // The notes, read completely before the body that refers to them.
+    if (reading == Reading::Complete && (r = ReadNotes(package, part, onProgress)) != ResultOk) return r;
     if ((r = report(5)) != 0) return r;
 
     if ((r = ScanSections(package, part, onProgress, reading)) != ResultOk) return r;

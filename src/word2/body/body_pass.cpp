@@ -60,7 +60,7 @@ void AppendCompleteRows(std::vector<BodyRow> &rows) {
     for (Context where : {InParagraph, InHyperlink})
         for (const char *name : InlineWrappers) rows.push_back(CompleteRow(where, name, NoContext, Class::Transparent));
     rows.push_back(CompleteRow(InHyperlink, "w:hyperlink", NoContext, Class::Transparent));
-    for (Context where : {InTable, InRow, InCell})
+    for (Context where : {InTable, InRow, InCell, InNote})
         for (const char *name : {"w:sdt", "w:sdtContent", "w:customXml"})
             rows.push_back(CompleteRow(where, name, NoContext, Class::Transparent));
 
@@ -91,6 +91,7 @@ const BodyTable &Rows() {
         AppendRows(rows, ParagraphRows, ParagraphRowCount);
         AppendRows(rows, TableRows, TableRowCount);
         AppendRows(rows, DrawingRows, DrawingRowCount);
+        AppendRows(rows, NoteRows, NoteRowCount);
         for (size_t i = 0; i < CompleteRunRowSetCount; ++i)
             AppendRows(rows, CompleteRunRowSets[i].rows, CompleteRunRowSets[i].count);
         AppendCompleteRows(rows);
@@ -186,6 +187,8 @@ void BodyStartElement(void *data, const char *name, const char **attrs) {
     if (row && row->actions.start) row->actions.start(context, attrs);
 }
 
+namespace {
+
 // The complete reading's: the names are canonical, and of an alternate
 // content only the alternative read is looked into.
 void BodyStartElementComplete(void *data, const char *name, const char **attrs) {
@@ -200,6 +203,8 @@ void BodyStartElementComplete(void *data, const char *name, const char **attrs) 
     }
     if (row && row->actions.start) row->actions.start(context, attrs);
 }
+
+}  // namespace
 
 void EndBlock(PassContext *context) {
     BodyState &state = Body(context);
@@ -231,6 +236,19 @@ void BodyCharacterData(void *data, const char *text, int length) {
     if (Run *run = row->actions.text(&Body(context))) AppendRunText(context, run, text, static_cast<size_t>(length));
 }
 
+int32_t StreamWithBodyRows(Package *package, const char *path, PassContext *context) {
+    // The row table is made before the XML reader calls any handler, which
+    // must not throw; a failure to make it reaches the driver.
+    Rows();
+    int32_t result = StreamPart(package, path, context, context->names ? BodyStartElementComplete : BodyStartElement,
+                                BodyEndElement, BodyCharacterData);
+    BodyState &state = Body(context);
+    std::free(state.tables);
+    state.tables = nullptr;
+    state.tableDepth = state.tableCapacity = 0;
+    return result;
+}
+
 void ReleaseBlock(Block *block) {
     if (!block) return;
     if (block->kind == BlockKindParagraph)
@@ -248,9 +266,6 @@ int32_t ReadBody(Package *package, DocumentPart *part, Word2DocumentCallback onB
     state.block.limit = BlockBudgetBytes;
     context.userData = &state;
     context.budget = &state.block;
-    // The row table is made before the XML reader calls any handler, which
-    // must not throw; a failure to make it reaches the driver.
-    Rows();
     DocumentView &view = state.view;
     view.documentPart = part;
     view.numberingPart = static_cast<NumberingPart *>(FindRelationshipByType(part, ZD_WORD2_REL_NUMBERING, nullptr));
@@ -262,9 +277,7 @@ int32_t ReadBody(Package *package, DocumentPart *part, Word2DocumentCallback onB
     if (reading == Reading::Complete) context.names = &names.emplace();
 
     onBeginDocument(&view, userData);
-    int32_t result = StreamPart(package, part->path, &context,
-                                context.names ? BodyStartElementComplete : BodyStartElement, BodyEndElement,
-                                BodyCharacterData);
+    int32_t result = StreamWithBodyRows(package, part->path, &context);
     if (view.block) {
         // A block whose element had not ended was never handed over.
         if (view.previousBlock == view.block) view.previousBlock = nullptr;
@@ -276,7 +289,6 @@ int32_t ReadBody(Package *package, DocumentPart *part, Word2DocumentCallback onB
     ReleaseBlock(view.previousBlock);
     view.previousBlock = nullptr;
     ReleaseDefaultSection(&view);
-    std::free(state.tables);
     return result;
 }
 

@@ -46,6 +46,7 @@ struct BodyState {
     Table **tables;
     size_t tableDepth;
     size_t tableCapacity;
+    NotesPart *notes;  // the notes part being read (notes pass; null in the body pass)
 };
 
 // The body pass's state behind a context of the pass.
@@ -88,6 +89,9 @@ enum BodyContext : Context {
     InPicture,
     InPictureNonVisual,
     InBlipFill,
+    InNotesPart,  // the root of a notes part (the notes pass starts here)
+    InNotes,      // "w:footnotes" or "w:endnotes": each "w:footnote" or "w:endnote" is a note
+    InNote,       // a note's content: paragraphs and tables, read as the body's in complete reading
     BodyContextCount
 };
 
@@ -108,6 +112,8 @@ extern const BodyRow TableRows[];
 extern const size_t TableRowCount;
 extern const BodyRow DrawingRows[];
 extern const size_t DrawingRowCount;
+extern const BodyRow NoteRows[];
+extern const size_t NoteRowCount;
 // The rows only the complete reading matches in each place of runs (run_content.cpp).
 struct RowSet {
     const BodyRow *rows;
@@ -122,6 +128,10 @@ void EndBlock(PassContext *context);
 int32_t ReadBody(Package *package, DocumentPart *part, Word2DocumentCallback onBeginDocument,
                  Word2DocumentCallback onBlock, Word2DocumentCallback onEndDocument, void *userData,
                  Word2ProgressCallback onProgress, Reading reading = Reading::Exact);
+// Streams a part with the body rows in the reading the context's names say
+// (the root looked up in its root context); releases the open tables' stack.
+int32_t StreamWithBodyRows(Package *package, const char *path, PassContext *context);
+// The exact reading's handlers (the complete reading's are file-local).
 void BodyStartElement(void *context, const char *name, const char **attrs);
 void BodyEndElement(void *context, const char *name);
 void BodyCharacterData(void *context, const char *text, int length);

@@ -48,6 +48,10 @@ struct PassContext {
     // element's canonical name and attributes. Null in the exact reading,
     // which reads names as written and pays nothing for the resolver.
     NameResolver *names;
+    // Where a row-driven pass looks the root element up; 0 for its table's
+    // part context. A pass that reads a part of another kind with the same
+    // rows starts elsewhere.
+    uint16_t rootContext;
 };
 
 // Whether the pass reads completely (names by namespace, wrappers

@@ -139,6 +139,21 @@ char *ResolveTarget(const DocumentPart *part, const char *target) {
     return JoinPath(part->folder ? part->folder : "", "", target);
 }
 
+DocumentPart *NewPartAt(const DocumentPart *from, const char *target) {
+    DocumentPart *part = NewRecord<DocumentPart>();
+    if (!part) return nullptr;
+    part->path = ResolveTarget(from, target);
+    if (part->path && std::strchr(part->path, '/') && !(part->folder = FolderOf(part->path))) {
+        std::free(part->path);
+        part->path = nullptr;
+    }
+    if (!part->path) {
+        std::free(part);
+        return nullptr;
+    }
+    return part;
+}
+
 namespace {
 
 // The definitions part a relationship of the main part names, with its path
@@ -182,7 +197,7 @@ int32_t ReadPackageRelationships(Package *package, PackageHandle *handle, Readin
     return StreamPart(package, list->path, &context, PackageRelsStartElement, nullptr, nullptr);
 }
 
-int32_t ReadDocumentRelationships(Package *package, DocumentPart *part, Reading reading) {
+int32_t ReadDocumentRelationships(Package *package, DocumentPart *part, Reading reading, bool mainPart) {
     // Word processors that name the main part otherwise (word/document2.xml) name
     // its relationships after it; "document.xml.rels" in its folder is the fallback.
     // A main part named with no file name ("" or "word/") has no such name: its
@@ -190,14 +205,15 @@ int32_t ReadDocumentRelationships(Package *package, DocumentPart *part, Reading 
     const char *slash = std::strrchr(part->path, '/');
     bool hasFileName = (slash ? slash[1] : part->path[0]) != '\0';
     std::string path = hasFileName ? RelationshipsPartOf(part) : std::string();
-    if (!hasFileName || !PartExists(package, path.c_str()))
+    if (mainPart && (!hasFileName || !PartExists(package, path.c_str())))
         path = std::string(part->folder ? part->folder : "") + "_rels/document.xml.rels";
     // Made outside the part's reading: a refusal here goes to the driver.
     part->relationships = NewRecord<DocumentRelationships>();
     if (!part->relationships || !(part->relationships->path = CopyString(path.c_str()))) throw std::bad_alloc();
     // The complete reading reads a main part without a relationships part as
     // one with no relationships.
-    if (reading == Reading::Complete && !PartExists(package, path.c_str())) return ResultOk;
+    if ((reading == Reading::Complete || !mainPart) && (path.empty() || !PartExists(package, path.c_str())))
+        return ResultOk;
     PassContext context{};
     MemoryBudget budget{DefinitionsBudgetBytes, 0};
     context.userData = part;

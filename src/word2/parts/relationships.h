@@ -23,7 +23,14 @@ int32_t ReadPackageRelationships(Package *package, PackageHandle *handle, Readin
 // The main part's relationships; throws std::bad_alloc when the list record
 // itself is refused. In the complete reading a missing relationships part
 // reads as one with none.
-int32_t ReadDocumentRelationships(Package *package, DocumentPart *part, Reading reading = Reading::Exact);
+// A part other than the main one (a notes part) has no fallback name: without
+// its own relationships part it has none.
+int32_t ReadDocumentRelationships(Package *package, DocumentPart *part, Reading reading = Reading::Exact,
+                                  bool mainPart = true);
+
+// A part record for the target of a relationship of `from`: its path resolved
+// and its folder; null when refused.
+DocumentPart *NewPartAt(const DocumentPart *from, const char *target);
 
 // A target of the main part's relationships as a path from the package root:
 // without its leading "/" when it has one, else joined to the main part's folder.

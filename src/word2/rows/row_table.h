@@ -129,7 +129,7 @@ public:
     // when the frame's memory is refused and the part stops).
     const RowType *Start(PassContext *context, const char *name, Reading reading = Reading::Exact) const {
         const ElementFrame *parent = context->topFrame;
-        const Context where = parent ? parent->context : PartContext;
+        const Context where = parent ? parent->context : context->rootContext ? context->rootContext : PartContext;
         ElementFrame *frame = PushFrame(context, name);
         if (!frame || where == NoContext) return nullptr;
         const RowIndex::Cell &cell = index_.Find(reading, where, index_.NameId(name));
