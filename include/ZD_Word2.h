@@ -12,7 +12,7 @@
  *
  * For every queued document, in queue order, Convert makes the folder
  * <outputRoot><file name without extension>/, copies the main part's image parts
- * into it at their paths within the package, then calls onBeginDocument, one
+ * (in complete reading also its notes parts') into it at their paths within the package, then calls onBeginDocument, one
  * onBlock per child of the document body (a paragraph, a table, or any other
  * element as an empty block), and onEndDocument (also when the body could not
  * be read or was cancelled). onProgress receives nine report steps per
@@ -20,7 +20,8 @@
  * relationships, 4 numbering, 5 styles, 6 sections, 7 images copied, 8 body
  * read, 9 finished) and, between them, polls (all arguments 0): before each
  * relationship while images are copied and before each 5 MiB chunk of the
- * main part, in both of its passes. A non-zero answer stops the work. The first
+ * main part, in both of its passes (in complete reading also of the notes
+ * parts, read before step 5's report). A non-zero answer stops the work. The first
  * document that fails ends the conversion; the later ones are not begun.
  * Nothing is written through a link below the output root (the root itself
  * may be one), and an existing file is never replaced.
@@ -77,8 +78,8 @@
  * every record and string made for it, replaced ones too. Beyond a budget, or
  * when the system refuses memory, the part is stopped as malformed XML
  * ("parsing aborted at line N ->part" on standard error): result 2 for the
- * three required parts, and a styles or numbering part keeps what was read and
- * the document goes on. Memory refused outside a part's reading ends the
+ * three required parts, and a styles, numbering or notes part keeps what was
+ * read and the document goes on. Memory refused outside a part's reading ends the
  * document with result 2 and "out of memory ->" and the document's path.
  * Documents that word processors write stay below the budgets: a table of
  * 10,000 rows of 10 cells, each cell with a paragraph of two runs, takes about
@@ -111,8 +112,9 @@
  *                                 or 100 times the package's size when less):
  *                                 once per document, naming the first image
  *                                 skipped; the conversion goes on.
- * A part missing or not openable (results 3 and 5) writes nothing. A styles or
- * numbering part that is malformed writes its line and the document goes on.
+ * A part missing or not openable (results 3 and 5) writes nothing. A styles,
+ * numbering or notes part that is malformed writes its line and the document
+ * goes on.
  *
  * Growth: the table's entries and the records' fields are only ever added at
  * the end. The library allocates every record at its full size, and fields
@@ -162,9 +164,23 @@
  *   - A main part without a relationships part reads as a main part with no
  *     relationships (no images, styles or numbering) instead of ending with
  *     ResultPartMissing; relationships parts written with a prefix read too.
- * The records' shapes, the blocks of other body children (empty blocks), the
- * lifetimes, the memory bounds, the progress steps and the polls are those
- * of the exact reading. Both readings' lookups by type take a relationship
+ *   - The fields and kinds marked 1.4 are filled: runs in order, split at
+ *     their breaks, tabs, drawings and note references (see Run), with their
+ *     emphasis; hyperlink anchors; bookmarks; the alternative text of
+ *     drawings; a table cell's paragraphs read as the body's, with hyperlinks
+ *     and drawings, and its content in document order (TableCell.firstContent),
+ *     tables nested in cells read the same way to any depth; the row and cell
+ *     fields of the grid (header rows, gridBefore/After, gridSpan, vMerge);
+ *     numbering instances' level overrides.
+ *   - Notes: the parts the main part's first footnotes and endnotes
+ *     relationships name are read after the styles part, before the body,
+ *     into DocumentPart.footnotes and .endnotes, each note's paragraphs and
+ *     tables read as the body's; each notes part has its own relationships
+ *     (a part without its relationships part has none), and the image parts
+ *     they name are copied with the main part's. A notes part that is not in
+ *     the package is not read (NULL).
+ * The blocks of other body children (empty blocks), the lifetimes, the memory
+ * bounds and the progress steps are those of the exact reading. Both readings' lookups by type take a relationship
  * type of either class for its twin.
  */
 #ifndef ZD_WORD2_H
@@ -255,7 +271,7 @@ enum Word2Reading { Word2ReadingExact = 0, Word2ReadingComplete = 1 };
  * onProgress at a report of steps 2..8 or at a poll of the image loop. */
 enum ConvertResult {
     ResultOk = 0,               /* every queued document converted (or none queued) */
-    ResultCancelled = 1,        /* a poll answered non-zero while the main part was read */
+    ResultCancelled = 1,        /* a poll answered non-zero while the main part (or a notes part) was read */
     ResultXmlError = 2,         /* "_rels/.rels", the main part's relationships or the main part is malformed */
     ResultPartMissing = 3,      /* one of those three parts is not in the package */
     ResultPackageNotOpened = 4, /* the file cannot be opened as a ZIP package */
