@@ -3,7 +3,8 @@
 
 For every .docx below the folder, `word2 markdown` and `pandoc -t gfm` are
 parsed by cmark-gfm (GitHub-flavoured, with tables, strikethrough and
-footnotes) and their structures counted: headings, list items, table rows,
+footnotes) and their structures counted: headings, list items, table rows
+(a header row when it holds text),
 pictures, external links, footnote definitions, bold, italic and
 strikethrough spans. `word2 text` and `pandoc -t plain` are compared word by
 word: the share of pandoc's words that word2's text holds too.
@@ -56,6 +57,10 @@ def structure(markdown):
                 continue
         if kind in KINDS:
             counts[kind] += 1
+        # A header row is a row of the document when it holds text: pandoc
+        # writes an empty one above tables that mark no header row.
+        if kind == "table_header" and "".join(node.itertext()).strip():
+            counts["table_row"] += 1
     # Raw HTML: tables a pipe table cannot hold, pictures with a size.
     for kind in ("html_block", "html_inline"):
         for node in root.iter(NS + kind):
