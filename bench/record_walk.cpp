@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace bench {
 
@@ -184,26 +185,73 @@ void WalkParagraph(const Walker *w, const DocumentView *view, const Paragraph *p
     }
 }
 
-void WalkTable(const Walker *w, const DocumentView *view, const Table *table) {
+// A table and the tables nested in its cells, walked without recursion (a
+// document may nest them thousands deep); cells with a content list (the
+// complete reading) are walked through it.
+void WalkTable(const Walker *w, const DocumentView *view, const Table *top) {
     WalkTotals *t = w->totals;
-    t->tables += 1;
-    WalkTableProperties(t, table->tblPr);
-    if (table->tblGrid) {
-        Mix(t, table->tblGrid->colCount);
-        for (const GridColumn *c = table->tblGrid->firstCol; c; c = c->next) Mix(t, c->w);
-    }
-    Mix(t, table->rowCount);
-    for (const TableRow *row = table->firstRow; row; row = row->next) {
-        Mix(t, row->cellCount);
-        for (const TableCell *cell = row->firstCell; cell; cell = cell->next) {
-            t->cells += 1;
-            Mix(t, static_cast<int32_t>(cell->tcPr != nullptr));
-            if (cell->tcPr) {
-                Mix(t, static_cast<int32_t>(cell->tcPr->tcW != nullptr));
-                Mix(t, static_cast<int32_t>(cell->tcPr->shd != nullptr));
+    std::vector<const Table *> pending{top};
+    while (!pending.empty()) {
+        const Table *table = pending.back();
+        pending.pop_back();
+        t->tables += 1;
+        WalkTableProperties(t, table->tblPr);
+        if (table->tblGrid) {
+            Mix(t, table->tblGrid->colCount);
+            for (const GridColumn *c = table->tblGrid->firstCol; c; c = c->next) Mix(t, c->w);
+        }
+        Mix(t, table->rowCount);
+        for (const TableRow *row = table->firstRow; row; row = row->next) {
+            Mix(t, row->cellCount);
+            Mix(t, row->header);
+            Mix(t, row->gridBefore);
+            Mix(t, row->gridAfter);
+            for (const TableCell *cell = row->firstCell; cell; cell = cell->next) {
+                t->cells += 1;
+                Mix(t, static_cast<int32_t>(cell->tcPr != nullptr));
+                if (cell->tcPr) {
+                    Mix(t, static_cast<int32_t>(cell->tcPr->tcW != nullptr));
+                    Mix(t, static_cast<int32_t>(cell->tcPr->shd != nullptr));
+                    Mix(t, cell->tcPr->gridSpan);
+                    Mix(t, cell->tcPr->vMerge);
+                }
+                Mix(t, cell->paragraphCount);
+                Mix(t, cell->contentCount);
+                if (!cell->firstContent) {
+                    for (const Paragraph *p = cell->firstParagraph; p; p = p->next) WalkParagraph(w, view, p);
+                    continue;
+                }
+                for (const ContentItem *item = cell->firstContent; item; item = item->next) {
+                    if (item->kind == ContentItemParagraph && item->payload)
+                        WalkParagraph(w, view, static_cast<const Paragraph *>(item->payload));
+                    else if (item->kind == ContentItemTable && item->payload)
+                        pending.push_back(static_cast<const Table *>(item->payload));
+                }
             }
-            Mix(t, cell->paragraphCount);
-            for (const Paragraph *p = cell->firstParagraph; p; p = p->next) WalkParagraph(w, view, p);
+        }
+    }
+}
+
+void WalkRelationships(WalkTotals *t, const Relationship *r);
+
+// The notes of a notes part, their content walked as the body's.
+void WalkNotes(const Walker *w, const DocumentView *view, const NotesPart *notes) {
+    WalkTotals *t = w->totals;
+    Mix(t, static_cast<int32_t>(notes != nullptr));
+    if (!notes) return;
+    Mix(t, notes->kind);
+    Mix(t, notes->noteCount);
+    if (notes->part && notes->part->relationships) WalkRelationships(t, notes->part->relationships->firstRelationship);
+    for (const Note *note = notes->firstNote; note; note = note->next) {
+        Mix(t, note->id);
+        Mix(t, note->kind);
+        Mix(t, note->type);
+        Found(t, w->service->FindNote(view->documentPart, note->kind, note->id));
+        for (const ContentItem *item = note->firstContent; item; item = item->next) {
+            if (item->kind == ContentItemParagraph && item->payload)
+                WalkParagraph(w, view, static_cast<const Paragraph *>(item->payload));
+            else if (item->kind == ContentItemTable && item->payload)
+                WalkTable(w, view, static_cast<const Table *>(item->payload));
         }
     }
 }
@@ -282,7 +330,8 @@ void WalkNumbering(WalkTotals *t, const NumberingPart *numbering) {
 }
 
 int32_t OnBegin(const DocumentView *view, void *data) {
-    WalkTotals *t = static_cast<Walker *>(data)->totals;
+    const Walker *w = static_cast<Walker *>(data);
+    WalkTotals *t = w->totals;
     t->documents += 1;
     if (const DocumentPart *part = view->documentPart) {
         Mix(t, part->path);
@@ -295,6 +344,10 @@ int32_t OnBegin(const DocumentView *view, void *data) {
     }
     WalkNumbering(t, view->numberingPart);
     WalkStyles(t, view->stylesPart);
+    if (const DocumentPart *part = view->documentPart) {
+        WalkNotes(w, view, part->footnotes);
+        WalkNotes(w, view, part->endnotes);
+    }
     return 0;
 }
 
