@@ -165,8 +165,10 @@ void WalkParagraph(const Walker *w, const DocumentView *view, const Paragraph *p
     const ParagraphProperties *p = paragraph->pPr;
     WalkParagraphProperties(t, p);
     if (p && p->pStyle && view->stylesPart) Found(t, w->service->FindStyleById(view->stylesPart, p->pStyle));
-    if (p && p->numPr && view->numberingPart)
+    if (p && p->numPr && view->numberingPart) {
         Found(t, w->service->FindAbstractNumbering(view->numberingPart, p->numPr->numId));
+        Found(t, w->service->FindNumberingInstance(view->numberingPart, p->numPr->numId));
+    }
     Mix(t, paragraph->itemCount);
     for (const ContentItem *item = paragraph->firstItem; item; item = item->next) {
         Mix(t, item->kind);
@@ -306,26 +308,36 @@ void WalkStyles(WalkTotals *t, const StylesPart *styles) {
     }
 }
 
+void WalkLevel(WalkTotals *t, const NumberingLevel *l) {
+    t->levels += 1;
+    Mix(t, l->ilvl);
+    Mix(t, l->start);
+    Mix(t, l->numFmt);
+    Mix(t, l->reserved);
+    Mix(t, l->lvlText);
+    Mix(t, l->lvlJc);
+    WalkParagraphProperties(t, l->pPr);
+}
+
 void WalkNumbering(WalkTotals *t, const NumberingPart *numbering) {
     if (!numbering) return;
     Mix(t, numbering->path);
     for (const AbstractNumbering *a = numbering->firstAbstractNum; a; a = a->next) {
         Mix(t, a->abstractNumId);
         Mix(t, a->multiLevelType);
-        for (const NumberingLevel *l = a->firstLevel; l; l = l->next) {
-            t->levels += 1;
-            Mix(t, l->ilvl);
-            Mix(t, l->start);
-            Mix(t, l->numFmt);
-            Mix(t, l->reserved);
-            Mix(t, l->lvlText);
-            Mix(t, l->lvlJc);
-            WalkParagraphProperties(t, l->pPr);
-        }
+        for (const NumberingLevel *l = a->firstLevel; l; l = l->next) WalkLevel(t, l);
     }
     for (const NumberingInstance *n = numbering->firstNum; n; n = n->next) {
         Mix(t, n->numId);
         Mix(t, n->abstractNumId);
+        Mix(t, n->overrideCount);
+        for (const NumberingOverride *o = n->firstOverride; o; o = o->next) {
+            Mix(t, o->ilvl);
+            Mix(t, o->startOverride);
+            Mix(t, o->hasStartOverride);
+            Mix(t, static_cast<int32_t>(o->lvl != nullptr));
+            if (o->lvl) WalkLevel(t, o->lvl);
+        }
     }
 }
 

@@ -127,6 +127,16 @@ const BudgetCase BudgetCases[] = {
          return docx;
      },
      0, "word/numbering.xml", word2::DefinitionsBudgetBytes},
+    // Each override of the complete reading is a record with a level record.
+    {"level_overrides",
+     [] {
+         Docx docx = Body("<w:p/>");
+         docx.numbering =
+             NumberingXml("<w:num w:numId=\"1\">" + Repeat("<w:lvlOverride><w:lvl/></w:lvlOverride>", 500000) +
+                          "</w:num>");
+         return docx;
+     },
+     0, "word/numbering.xml", word2::DefinitionsBudgetBytes, true},
     {"relationships",
      [] {
          Docx docx = Body("<w:p/>");

@@ -1,6 +1,7 @@
 // The numbering definitions part, read through a real conversion: abstract
-// definitions with their levels, numbering instances, the FindAbstractNumbering
-// lookup of the operation table, and parts that are missing, malformed or odd.
+// definitions with their levels, numbering instances with the level overrides
+// of the complete reading, the FindAbstractNumbering and FindNumberingInstance
+// lookups of the operation table, and parts that are missing, malformed or odd.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -27,9 +28,15 @@ std::string NumberingXml(const std::string &inner) {
 // the table's lookups stay usable after Convert.
 class Converted : public fixtures::ConvertedPackage {
 public:
-    explicit Converted(const fixtures::Docx &docx) : ConvertedPackage(docx.Entries(), "list.docx") {}
+    explicit Converted(const fixtures::Docx &docx, int32_t reading = Word2ReadingExact)
+        : ConvertedPackage(docx.Entries(), "list.docx", [reading](Word2Service *service) {
+              service->SetReading(service, reading);
+          }) {}
     NumberingPart *numbering() const { return host().beginView.numberingPart; }
     AbstractNumbering *Find(int32_t numId) const { return service()->FindAbstractNumbering(numbering(), numId); }
+    NumberingInstance *FindInstance(int32_t numId) const {
+        return service()->FindNumberingInstance(numbering(), numId);
+    }
 };
 
 fixtures::Docx WithNumbering(const std::string &inner) {
@@ -353,6 +360,152 @@ const NumberingCase Cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Numbering, NumberingCases, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<NumberingCase> &info) { return info.param.name; });
+
+// ---- level overrides of the instances, read in the complete reading ----
+
+// One override of instance 1 as a case expects it.
+struct ExpectedOverride {
+    int32_t ilvl;
+    int32_t hasStartOverride;
+    int32_t startOverride;
+    const char *levelFormat;  // numFmt of its level ("" for a level without one); null when it has no level
+};
+
+struct OverrideCase {
+    const char *name;
+    std::string overrides;  // children of instance 1 besides its "w:abstractNumId"
+    std::string after;      // further children of the root
+    int32_t reading;
+    std::vector<ExpectedOverride> expected;
+    std::function<void(const Converted &)> check = {};
+};
+
+void PrintTo(const OverrideCase &c, std::ostream *os) { *os << c.name; }
+
+class LevelOverrides : public ::testing::TestWithParam<OverrideCase> {};
+
+std::string Override(const std::string &ilvl, const std::string &inner) {
+    return "<w:lvlOverride w:ilvl=\"" + ilvl + "\">" + inner + "</w:lvlOverride>";
+}
+
+std::string StartOverride(const std::string &value) { return "<w:startOverride w:val=\"" + value + "\"/>"; }
+
+std::string OverrideLevelOf(int ilvl, const std::string &numFmt) {
+    return "<w:lvl w:ilvl=\"" + std::to_string(ilvl) + "\"><w:numFmt w:val=\"" + numFmt + "\"/></w:lvl>";
+}
+
+// The definition's level before the instance and the levels of a definition
+// after it stay as written, whatever the overrides hold.
+TEST_P(LevelOverrides, Read) {
+    const OverrideCase &c = GetParam();
+    Converted doc(WithNumbering(Definition(0, PlainLevel) + "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/>" +
+                                c.overrides + "</w:num>" + c.after + Definition(9, PlainLevel)),
+                  c.reading);
+    ASSERT_EQ(doc.result(), ResultOk);
+    ASSERT_NE(doc.numbering(), nullptr);
+    ExpectListsWhole(doc.numbering());
+    ExpectPlainLevel(doc.numbering()->firstAbstractNum->firstLevel);
+    ExpectPlainLevel(doc.numbering()->lastAbstractNum->firstLevel);
+    EXPECT_EQ(doc.numbering()->lastAbstractNum->levelCount, 1);
+    const NumberingInstance *instance = doc.FindInstance(1);
+    ASSERT_EQ(instance, doc.numbering()->firstNum);
+    EXPECT_EQ(instance->abstractNumId, 0);
+    fixtures::ExpectListWhole(instance->firstOverride, instance->lastOverride, instance->overrideCount);
+    ASSERT_EQ(instance->overrideCount, static_cast<int32_t>(c.expected.size()));
+    const NumberingOverride *override = instance->firstOverride;
+    for (const ExpectedOverride &expected : c.expected) {
+        SCOPED_TRACE(expected.ilvl);
+        EXPECT_EQ(override->ilvl, expected.ilvl);
+        EXPECT_EQ(override->hasStartOverride, expected.hasStartOverride);
+        EXPECT_EQ(override->startOverride, expected.startOverride);
+        if (expected.levelFormat) {
+            ASSERT_NE(override->lvl, nullptr);
+            if (*expected.levelFormat)
+                EXPECT_STREQ(override->lvl->numFmt, expected.levelFormat);
+            else
+                EXPECT_EQ(override->lvl->numFmt, nullptr);
+            EXPECT_EQ(override->lvl->next, nullptr);
+        } else {
+            EXPECT_EQ(override->lvl, nullptr);
+        }
+        override = override->next;
+    }
+    if (c.check) c.check(doc);
+}
+
+const std::string FullOverrideLevel =
+    "<w:lvl w:ilvl=\"1\" w:tplc=\"04090019\"><w:start w:val=\"4\"/><w:numFmt w:val=\"upperRoman\"/>"
+    "<w:lvlText w:val=\"%2)\"/><w:lvlJc w:val=\"right\"/><w:pPr><w:tabs><w:tab w:val=\"num\" w:pos=\"1080\"/>"
+    "</w:tabs><w:ind w:left=\"0.75in\" w:hanging=\"360\"/></w:pPr><w:rPr><w:b/></w:rPr></w:lvl>";
+
+const OverrideCase OverrideCases[] = {
+    {"StartOverrideOnly", Override("2", StartOverride("5")), "", Word2ReadingComplete, {{2, 1, 5, nullptr}}},
+    // 0 is a start like any other; an element without a value gives none.
+    {"StartOverrideOfZero", Override("0", StartOverride("0")) + Override("1", "<w:startOverride/>"), "",
+     Word2ReadingComplete, {{0, 1, 0, nullptr}, {1, 0, 0, nullptr}}},
+    {"OverrideWithALevel", Override("1", FullOverrideLevel), "", Word2ReadingComplete, {{1, 0, 0, "upperRoman"}},
+     [](const Converted &doc) {
+         const NumberingLevel *level = doc.FindInstance(1)->firstOverride->lvl;
+         EXPECT_EQ(level->ilvl, 1);
+         EXPECT_EQ(level->start, 4);
+         EXPECT_STREQ(level->lvlText, "%2)");
+         EXPECT_STREQ(level->lvlJc, "right");
+         ASSERT_NE(level->pPr, nullptr);
+         ASSERT_NE(level->pPr->tabs, nullptr);
+         ASSERT_NE(level->pPr->tabs->tab, nullptr);
+         EXPECT_STREQ(level->pPr->tabs->tab->pos, "1080");
+         ASSERT_NE(level->pPr->ind, nullptr);
+         EXPECT_EQ(level->pPr->ind->left, 1080);  // units convert as in a definition's level
+     }},
+    {"SeveralOverridesInDocumentOrder",
+     Override("3", StartOverride("2")) + Override(" 0th", OverrideLevelOf(0, "bullet") + StartOverride("99999999999")) +
+         Override("8", OverrideLevelOf(8, "decimal")) + "<w:lvlOverride/>",
+     Instance(2, 0) + "<w:num w:numId=\"3\"><w:lvlOverride w:ilvl=\"4\">" + StartOverride("-2") +
+         "</w:lvlOverride></w:num>",
+     Word2ReadingComplete,
+     {{3, 1, 2, nullptr}, {0, 1, INT32_MAX, "bullet"}, {8, 0, 0, "decimal"}, {0, 0, 0, nullptr}},
+     [](const Converted &doc) {
+         EXPECT_EQ(doc.FindInstance(1)->firstOverride->next->lvl->ilvl, 0);
+         EXPECT_EQ(doc.FindInstance(2)->overrideCount, 0);
+         const NumberingInstance *third = doc.FindInstance(3);
+         ASSERT_NE(third, nullptr);
+         ASSERT_EQ(third->overrideCount, 1);
+         EXPECT_EQ(third->firstOverride->ilvl, 4);
+         EXPECT_EQ(third->firstOverride->startOverride, -2);
+     }},
+    // One override holds one start and one level: a repeat replaces it.
+    {"RepeatsWithinAnOverrideReplace",
+     Override("0", StartOverride("4") + OverrideLevelOf(0, "bullet") + StartOverride("6") +
+                       OverrideLevelOf(0, "lowerLetter")),
+     "", Word2ReadingComplete, {{0, 1, 6, "lowerLetter"}}},
+    {"ExactReadingIgnoresOverrides",
+     Override("3", StartOverride("2")) + Override("1", FullOverrideLevel) + "<w:lvlOverride/>",
+     "<w:num w:numId=\"3\">" + Override("4", StartOverride("1")) + "</w:num>", Word2ReadingExact, {},
+     [](const Converted &doc) { EXPECT_EQ(doc.FindInstance(3)->overrideCount, 0); }},
+    // An override or its children anywhere but where an instance holds them
+    // would land in the last instance or the last level read.
+    {"OverridesOutOfPlaceReadNothing",
+     StartOverride("3") + OverrideLevelOf(0, "bullet") +
+         Override("1", Override("2", StartOverride("3") + OverrideLevelOf(2, "bullet")) +
+                           "<w:pPr><w:ind w:left=\"5\"/><w:tabs><w:tab w:pos=\"5\"/></w:tabs></w:pPr>"
+                           "<w:lvl><w:rPr><w:start w:val=\"8\"/></w:rPr><w:lvl><w:numFmt w:val=\"bullet\"/></w:lvl>"
+                           "</w:lvl>"),
+     Override("0", StartOverride("3") + FullOverrideLevel) + "<w:wrap><w:num w:numId=\"4\">" +
+         Override("0", StartOverride("3") + FullOverrideLevel) + "</w:num></w:wrap><w:abstractNum>" +
+         Override("0", StartOverride("3") + FullOverrideLevel) + "</w:abstractNum>",
+     Word2ReadingComplete, {{1, 0, 0, ""}},
+     [](const Converted &doc) {
+         const NumberingLevel *level = doc.FindInstance(1)->firstOverride->lvl;
+         EXPECT_EQ(level->start, 0);
+         EXPECT_EQ(level->pPr, nullptr);
+         EXPECT_EQ(doc.numbering()->numCount, 1);
+         EXPECT_EQ(doc.numbering()->abstractNumCount, 3);
+         EXPECT_EQ(DefinitionAt(doc.numbering(), 1)->levelCount, 0);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Numbering, LevelOverrides, ::testing::ValuesIn(OverrideCases),
+                         [](const ::testing::TestParamInfo<OverrideCase> &info) { return info.param.name; });
 
 TEST(NumberingPart, MissingPartKeepsItsPathAndTheDocumentConverts) {
     fixtures::Docx docx;

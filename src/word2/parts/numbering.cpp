@@ -1,6 +1,6 @@
 // The numbering definitions part: rows keyed by the enclosing element's name
 // and the element's, read into abstract definitions with their levels and the
-// numbering instances.
+// numbering instances (with their level overrides in the complete reading).
 #include "numbering.h"
 
 #include <iterator>
@@ -28,21 +28,47 @@ using namespace definitions;
 AbstractNumbering *LastDefinition(NumberingPart *numbering) { return numbering->lastAbstractNum; }
 NumberingInstance *LastInstance(NumberingPart *numbering) { return numbering->lastNum; }
 constexpr auto LastLevel = Below<LastDefinition, &AbstractNumbering::lastLevel>;
-constexpr auto LevelProperties = Below<LastLevel, &NumberingLevel::pPr>;
-constexpr auto LevelTabs = Below<LevelProperties, &ParagraphProperties::tabs>;
+constexpr auto LastOverride = Below<LastInstance, &NumberingInstance::lastOverride>;
+constexpr auto OverrideLevel = Below<LastOverride, &NumberingOverride::lvl>;
 
 // ---- conditions ----
 
-// A level override inside an instance ("w:num"/"w:lvlOverride"/"w:lvl") has a
-// level element of its own that is not one of the abstract definition's levels;
-// its properties must not rewrite the last level read. A level's properties lie
-// at most three elements below its "w:lvl" (w:lvl/w:pPr/w:tabs/w:tab), so the
-// nearest level element is looked for that far up, which keeps each start O(1).
-bool NotInLevelOverride(const Place &at) {
+// A "w:num" that made an instance: one the root's name holds.
+bool IsInstance(const ElementFrame *frame) {
+    return frame && Is(frame->name, "w:num") && Is(NameOf(frame->parent), "w:numbering");
+}
+
+// The complete reading reads the level overrides of an instance, and what a
+// "w:lvlOverride" holds when it is one of those; nowhere else does an
+// override fill anything (it would land in the last instance read).
+bool OverrideOfInstance(const Place &at) { return at.complete && IsInstance(at.parent); }
+bool InOverrideOfInstance(const Place &at) { return at.complete && IsInstance(at.parent->parent); }
+
+// The level a level's element fills, found by the nearest level element: the
+// last level of the last definition for a level of an abstract definition;
+// in the complete reading the overriding level of the last override for a
+// level in an instance's override; no level for a level element elsewhere.
+// A level's elements lie at most three below its "w:lvl" (w:lvl/w:pPr/w:tabs/
+// w:tab), so the level element is looked for that far up, which keeps each
+// start O(1). With none that near, the exact reading goes by the parent alone
+// and fills the last definition's level; the complete reading fills nothing,
+// so a stray "w:pPr" of an override cannot rewrite a definition's level.
+NumberingLevel *LevelOf(NumberingPart *numbering, const Place &at) {
     const ElementFrame *frame = at.parent;
-    for (int steps = 0; frame && steps < 3; ++steps, frame = frame->parent)
-        if (Is(frame->name, "w:lvl")) return Is(NameOf(frame->parent), "w:abstractNum");
-    return true;
+    for (int steps = 0; frame && steps < 3; ++steps, frame = frame->parent) {
+        if (!Is(frame->name, "w:lvl")) continue;
+        const ElementFrame *holder = frame->parent;
+        if (Is(NameOf(holder), "w:abstractNum")) return LastLevel(numbering);
+        if (at.complete && Is(NameOf(holder), "w:lvlOverride") && IsInstance(holder->parent))
+            return OverrideLevel(numbering);
+        return nullptr;
+    }
+    return at.complete ? nullptr : LastLevel(numbering);
+}
+
+ParagraphProperties *LevelProperties(NumberingPart *numbering, const Place &at) {
+    NumberingLevel *level = LevelOf(numbering, at);
+    return level ? level->pPr : nullptr;
 }
 
 // ---- actions, one per row ----
@@ -65,14 +91,40 @@ void StartLevel(NumberingPart *numbering, const Place &at) {
     FirstNumber(at.attrs, "w:ilvl", level->ilvl);
 }
 
+// The fields of a level, on the level LevelOf finds.
+template <int32_t NumberingLevel::*Field>
+void LevelNumber(NumberingPart *numbering, const Place &at) {
+    if (NumberingLevel *level = LevelOf(numbering, at)) FirstNumber(at.attrs, Val, level->*Field);
+}
+
+template <char *NumberingLevel::*Field>
+void LevelText(NumberingPart *numbering, const Place &at) {
+    if (NumberingLevel *level = LevelOf(numbering, at)) FirstCopy(at.attrs, Val, level->*Field);
+}
+
+void LevelParagraphProperties(NumberingPart *numbering, const Place &at) {
+    if (NumberingLevel *level = LevelOf(numbering, at)) ReplaceRecord(level->pPr);
+}
+
+void LevelTabs(NumberingPart *numbering, const Place &at) {
+    if (ParagraphProperties *pPr = LevelProperties(numbering, at)) ReplaceRecord(pPr->tabs);
+}
+
 // A level keeps one tab stop: each "w:tab" replaces the one before it.
 void LevelTabStop(NumberingPart *numbering, const Place &at) {
-    Tabs *tabs = LevelTabs(numbering);
+    ParagraphProperties *pPr = LevelProperties(numbering, at);
+    Tabs *tabs = pPr ? pPr->tabs : nullptr;
     if (!tabs) return;
     TabStop *tab = ReplaceRecord(tabs->tab);
     if (!tab) return;
     EveryCopy(at.attrs, "w:val", tab->val);
     EveryCopy(at.attrs, "w:pos", tab->pos);
+}
+
+void LevelIndent(NumberingPart *numbering, const Place &at) {
+    ParagraphProperties *pPr = LevelProperties(numbering, at);
+    Indent *indent = pPr ? ReplaceRecord(pPr->ind) : nullptr;
+    if (indent) ReadIndent(indent, at.attrs, at.complete);
 }
 
 void StartInstance(NumberingPart *numbering, const Place &at) {
@@ -81,6 +133,30 @@ void StartInstance(NumberingPart *numbering, const Place &at) {
     if (!instance) return;
     AppendCounted(numbering->firstNum, numbering->lastNum, numbering->numCount, instance);
     FirstNumber(at.attrs, "w:numId", instance->numId);
+}
+
+// An instance's overrides, in document order.
+void StartOverride(NumberingPart *numbering, const Place &at) {
+    NumberingInstance *instance = LastInstance(numbering);
+    NumberingOverride *override = instance ? AppendOverride(instance) : nullptr;
+    if (override) FirstNumber(at.attrs, "w:ilvl", override->ilvl);
+}
+
+// A start override without a value sets nothing: 0 is a start of its own.
+void StartOverrideValue(NumberingPart *numbering, const Place &at) {
+    NumberingOverride *override = LastOverride(numbering);
+    const char *value = override ? FirstAttribute(at.attrs, Val) : nullptr;
+    if (!value) return;
+    override->startOverride = ParseInt32(value);
+    override->hasStartOverride = 1;
+}
+
+// The override's level definition, read by the level rows as a definition's
+// level is; a second "w:lvl" replaces the first.
+void StartOverrideLevel(NumberingPart *numbering, const Place &at) {
+    NumberingOverride *override = LastOverride(numbering);
+    NumberingLevel *level = override ? ReplaceRecord(override->lvl) : nullptr;
+    if (level) FirstNumber(at.attrs, "w:ilvl", level->ilvl);
 }
 
 // ---- the rows ----
@@ -94,6 +170,7 @@ enum NumberingContext : Context {
     InProperties,
     InTabs,
     InInstance,
+    InOverride,
     InOther,
     NumberingContextCount
 };
@@ -101,6 +178,7 @@ enum NumberingContext : Context {
 const NamedContext Contexts[] = {
     {"w:numbering", InNumbering}, {"w:abstractNum", InDefinition}, {"w:lvl", InLevel},
     {"w:pPr", InProperties},      {"w:tabs", InTabs},              {"w:num", InInstance},
+    {"w:lvlOverride", InOverride},
 };
 
 using NumberingActions = DefinitionActions<NumberingPart>;
@@ -115,18 +193,20 @@ const NumberingRow Rows[] = {
     {InDefinition, "w:multiLevelType", NoContext,
      {nullptr, CopyFirst<LastDefinition, &AbstractNumbering::multiLevelType, Val>}},
     {InDefinition, "w:lvl", NoContext, {nullptr, StartLevel}},
-    {InLevel, "w:start", NoContext, {NotInLevelOverride, NumberFirst<LastLevel, &NumberingLevel::start, Val>}},
-    {InLevel, "w:numFmt", NoContext, {NotInLevelOverride, CopyFirst<LastLevel, &NumberingLevel::numFmt, Val>}},
-    {InLevel, "w:lvlText", NoContext, {NotInLevelOverride, CopyFirst<LastLevel, &NumberingLevel::lvlText, Val>}},
-    {InLevel, "w:lvlJc", NoContext, {NotInLevelOverride, CopyFirst<LastLevel, &NumberingLevel::lvlJc, Val>}},
-    {InLevel, "w:pPr", NoContext, {NotInLevelOverride, Fill<LastLevel, &NumberingLevel::pPr>}},
-    {InProperties, "w:tabs", NoContext, {NotInLevelOverride, Fill<LevelProperties, &ParagraphProperties::tabs>}},
-    {InTabs, "w:tab", NoContext, {NotInLevelOverride, LevelTabStop}},
-    {InProperties, "w:ind", NoContext,
-     {NotInLevelOverride, FillAndRead<LevelProperties, &ParagraphProperties::ind, ReadIndent>}},
+    {InLevel, "w:start", NoContext, {nullptr, LevelNumber<&NumberingLevel::start>}},
+    {InLevel, "w:numFmt", NoContext, {nullptr, LevelText<&NumberingLevel::numFmt>}},
+    {InLevel, "w:lvlText", NoContext, {nullptr, LevelText<&NumberingLevel::lvlText>}},
+    {InLevel, "w:lvlJc", NoContext, {nullptr, LevelText<&NumberingLevel::lvlJc>}},
+    {InLevel, "w:pPr", NoContext, {nullptr, LevelParagraphProperties}},
+    {InProperties, "w:tabs", NoContext, {nullptr, LevelTabs}},
+    {InTabs, "w:tab", NoContext, {nullptr, LevelTabStop}},
+    {InProperties, "w:ind", NoContext, {nullptr, LevelIndent}},
     {InNumbering, "w:num", NoContext, {nullptr, StartInstance}},
     {InInstance, "w:abstractNumId", NoContext,
      {nullptr, NumberFirst<LastInstance, &NumberingInstance::abstractNumId, Val>}},
+    {InInstance, "w:lvlOverride", NoContext, {OverrideOfInstance, StartOverride}},
+    {InOverride, "w:startOverride", NoContext, {InOverrideOfInstance, StartOverrideValue}},
+    {InOverride, "w:lvl", NoContext, {InOverrideOfInstance, StartOverrideLevel}},
 };
 
 // The first instance of each numId and the first definition of each
