@@ -674,7 +674,7 @@ typedef struct NumberingOverride {
     int32_t ilvl;              /* "w:ilvl", the level overridden */
     int32_t startOverride;     /* "w:val" of "w:startOverride" */
     int32_t hasStartOverride;  /* 1 once a "w:startOverride" was read */
-    NumberingLevel *lvl;       /* the overriding "w:lvl", owned; NULL when none */
+    NumberingLevel *lvl;       /* the overriding "w:lvl", owned, read as a definition's level; NULL when none */
     struct NumberingOverride *next;
 } NumberingOverride;
 
