@@ -47,6 +47,10 @@ void WalkRunProperties(WalkTotals *t, const RunProperties *p) {
         Mix(t, p->color->themeShade);
         Mix(t, p->color->themeColor);
     }
+    Mix(t, p->i);
+    Mix(t, p->strike);
+    Mix(t, p->u);
+    Mix(t, p->vertAlign);
 }
 
 void WalkParagraphProperties(WalkTotals *t, const ParagraphProperties *p) {
@@ -107,6 +111,8 @@ void WalkPlacement(WalkTotals *t, const DrawingPlacement *p) {
     if (p->docPr) {
         Mix(t, p->docPr->id);
         Mix(t, p->docPr->name);
+        Mix(t, p->docPr->descr);
+        Mix(t, p->docPr->title);
     }
     if (p->extent) {
         Mix(t, p->extent->cx);
@@ -154,8 +160,13 @@ void WalkRun(const Walker *w, const DocumentView *view, Run *run) {
     Mix(t, run->space);
     Mix(t, run->br);
     Mix(t, run->tab);
+    Mix(t, run->brType);
+    Mix(t, run->noteKind);
+    Mix(t, run->noteId);
     if (run->rPr && run->rPr->rStyle && view->stylesPart)
         Found(t, w->service->FindStyleById(view->stylesPart, run->rPr->rStyle));
+    if (run->noteKind && view->documentPart)
+        Found(t, w->service->FindNote(view->documentPart, run->noteKind, run->noteId));
     if (run->drawing) WalkDrawing(w, view, run->drawing);
 }
 
@@ -177,10 +188,12 @@ void WalkParagraph(const Walker *w, const DocumentView *view, const Paragraph *p
             continue;
         }
         // Bookmarks of the complete reading carry no runs.
+        if (item->kind == ContentItemBookmark) Mix(t, static_cast<const Bookmark *>(item->payload)->name);
         if (item->kind != ContentItemHyperlink) continue;
         const Hyperlink *link = static_cast<const Hyperlink *>(item->payload);
         t->hyperlinks += 1;
         Mix(t, link->rId);
+        Mix(t, link->anchor);
         Mix(t, link->runCount);
         if (link->rId) Found(t, w->service->FindRelationshipById(view->documentPart, link->rId));
         for (Run *run = link->firstRun; run; run = run->next) WalkRun(w, view, run);

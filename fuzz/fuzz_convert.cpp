@@ -2,10 +2,12 @@
 //
 // Built once per input shape (WORD2_FUZZ_PART):
 //   package        the input is the whole .docx file;
-//   document, styles, numbering, relationships
+//   document, styles, numbering, relationships, notes
 //                  the input replaces that part of a fixed valid package
-//                  (the main part, word/styles.xml, word/numbering.xml or
-//                  word/_rels/document.xml.rels).
+//                  (the main part, word/styles.xml, word/numbering.xml,
+//                  word/_rels/document.xml.rels or word/footnotes.xml).
+// Each input is read in one of the two readings, chosen by the parity of its
+// size, so the fuzzer reaches both and a finding reproduces.
 // Every input is converted into a fresh output folder inside a private
 // temporary folder, which is emptied again after the conversion.
 #include <dirent.h>
@@ -43,11 +45,12 @@ void EmptyFolder(const std::string &path) {
 
 void RemoveFolderAtExit() { nftw(folder.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); }
 
-// The fixed package: a small generated document with every part it refers to.
+// The fixed package: a small generated document with every part it refers
+// to, its notes parts among them.
 void MakeFixedParts() {
     bench::GeneratorOptions options;
     options.mainPartBytes = 12000;
-    fixedParts = fuzz::GeneratedPackage(fuzz::GeneratedMainPart(options));
+    fixedParts = fuzz::GeneratedPackageWithNotes(fuzz::GeneratedMainPart(options));
 }
 
 const char *ReplacedPart() {
@@ -56,6 +59,7 @@ const char *ReplacedPart() {
     if (part == "styles") return "word/styles.xml";
     if (part == "numbering") return "word/numbering.xml";
     if (part == "relationships") return "word/_rels/document.xml.rels";
+    if (part == "notes") return "word/footnotes.xml";
     return nullptr;
 }
 
@@ -110,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     else
         WriteFile(input, data, size);
     bench::WalkTotals totals;
-    // Both readings, each input in one of them (by its size, so a crash reproduces).
+    // Both readings, each input in one of them (SetReading; by its size, so a crash reproduces).
     int32_t reading = size % 2 == 0 ? Word2ReadingExact : Word2ReadingComplete;
     int32_t result = bench::ConvertAndWalk(input.c_str(), (output + "/").c_str(), &totals, reading);
     // Every result is an answer; only the codes of the public header can come back.

@@ -9,7 +9,7 @@
 #
 # --time       seconds per target (default 20, or $FUZZ_TIME)
 # --build-dir  the clang build folder (default build/fuzz in the checkout)
-# --targets    any of: package document styles numbering relationships (default all)
+# --targets    any of: package document styles numbering relationships notes (default all)
 # --serial     one target after the other instead of all at once
 # --no-build   use the programs already built
 # Reproduce a finding:  BUILD/fuzz/word2_fuzz_TARGET BUILD/fuzz-artifacts/TARGET-crash-...
@@ -19,7 +19,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 repo="$(cd "$here/.." && pwd)"
 build="$repo/build/fuzz"
 seconds="${FUZZ_TIME:-20}"
-targets="package document styles numbering relationships"
+targets="package document styles numbering relationships notes"
 serial=0
 do_build=1
 
