@@ -492,15 +492,22 @@ const OverrideCase OverrideCases[] = {
                            "</w:lvl>"),
      Override("0", StartOverride("3") + FullOverrideLevel) + "<w:wrap><w:num w:numId=\"4\">" +
          Override("0", StartOverride("3") + FullOverrideLevel) + "</w:num></w:wrap><w:abstractNum>" +
-         Override("0", StartOverride("3") + FullOverrideLevel) + "</w:abstractNum>",
+         Override("0", StartOverride("3") + FullOverrideLevel) + "</w:abstractNum>" +
+         // Level properties outside a level fill no level in this reading.
+         Definition(5, "<w:lvl w:ilvl=\"0\"><w:pPr/></w:lvl><w:pPr><w:ind w:left=\"5\"/><w:tabs/></w:pPr>"),
      Word2ReadingComplete, {{1, 0, 0, ""}},
      [](const Converted &doc) {
          const NumberingLevel *level = doc.FindInstance(1)->firstOverride->lvl;
          EXPECT_EQ(level->start, 0);
          EXPECT_EQ(level->pPr, nullptr);
          EXPECT_EQ(doc.numbering()->numCount, 1);
-         EXPECT_EQ(doc.numbering()->abstractNumCount, 3);
+         ASSERT_EQ(doc.numbering()->abstractNumCount, 4);
          EXPECT_EQ(DefinitionAt(doc.numbering(), 1)->levelCount, 0);
+         ASSERT_EQ(DefinitionAt(doc.numbering(), 2)->levelCount, 1);
+         const ParagraphProperties *pPr = DefinitionAt(doc.numbering(), 2)->firstLevel->pPr;
+         ASSERT_NE(pPr, nullptr);
+         EXPECT_EQ(pPr->ind, nullptr);
+         EXPECT_EQ(pPr->tabs, nullptr);
      }},
 };
 

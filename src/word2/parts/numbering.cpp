@@ -33,7 +33,7 @@ constexpr auto OverrideLevel = Below<LastOverride, &NumberingOverride::lvl>;
 
 // ---- conditions ----
 
-// A "w:num" that made an instance: one the root's name holds.
+// A "w:num" that made an instance: one directly in a "w:numbering".
 bool IsInstance(const ElementFrame *frame) {
     return frame && Is(frame->name, "w:num") && Is(NameOf(frame->parent), "w:numbering");
 }
