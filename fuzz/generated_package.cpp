@@ -36,13 +36,20 @@ std::string Relationship(const char *id, const char *type, const char *target, c
            target + "\"" + mode + "/>";
 }
 
-// The relationships of a notes part: its hyperlink.
+// The relationships of a notes part: its hyperlink and its picture (the main part's image).
 std::string NotesRelationships() {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
            Relationship("rIdNoteLink", "hyperlink", "https://www.example.com/notes", " TargetMode=\"External\"") +
-           "</Relationships>";
+           Relationship("rIdImg1", "image", "media/image1.png") + "</Relationships>";
 }
+
+const char *const NotePicture =
+    "<w:drawing><wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\">"
+    "<wp:extent cx=\"5\" cy=\"6\"/><wp:docPr id=\"3\" name=\"p\" descr=\"in a note\"/><a:graphic "
+    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:graphicData><pic:pic "
+    "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:blipFill><a:blip "
+    "r:embed=\"rIdImg1\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing>";
 
 // The main part with a body child added last, before the body's own section
 // properties when they close it; unchanged without a body.
@@ -76,7 +83,7 @@ std::string NotesPart(const char *root, const char *note) {
            close + open +
            " w:id=\"2\"><w:p><w:r><w:t>A note with a table:</w:t></w:r></w:p><w:tbl><w:tblGrid>"
            "<w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc></w:tr>"
-           "</w:tbl><w:p/>" +
+           "</w:tbl><w:p><w:r>" + NotePicture + "</w:r></w:p>" +
            close + "</w:" + root + ">";
 }
 

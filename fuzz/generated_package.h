@@ -24,8 +24,9 @@ std::string GeneratedMainPart(const bench::GeneratorOptions &options);
 std::vector<Part> GeneratedPackage(const std::string &main);
 
 // A notes part ("w:footnotes" or "w:endnotes") of a separator, a continuation
-// separator and two notes holding paragraphs, a hyperlink, a bookmark, emphasis
-// and a table; its hyperlink names rIdNoteLink of the part's own relationships.
+// separator and two notes holding paragraphs, a hyperlink, a bookmark, emphasis,
+// a table and a picture; they name rIdNoteLink and rIdImg1 of the part's own
+// relationships.
 std::string NotesPart(const char *root, const char *note);
 // A paragraph with a reference to each of the notes, and to one that is missing.
 std::string NoteReferences();
