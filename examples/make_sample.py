@@ -3,8 +3,10 @@
 
 It holds what the word2 tool turns into Markdown: headings whose level comes
 from their style (one through "w:basedOn"), a bullet and a numbered list with a
-second level (numbering part), a table, a hyperlink, an inline picture (a small
-PNG made here) and two sections, the second in landscape.
+second level (numbering part) and a list that restarts its numbering (a start
+override), emphasis (bold, italic, struck through, superscript), a table with a
+merged cell, a hyperlink, a footnote, an inline picture (a small PNG made here)
+and two sections, the second in landscape.
 
 Standard library only; the output is byte-for-byte reproducible (fixed entry
 dates and order), so the committed file can be checked against this script:
@@ -90,15 +92,18 @@ def section(width, height, landscape=False):
 
 
 def table(rows):
+    """The first row is the header row; a cell given as (text, span) spans that many grid columns."""
     width = 3000
     grid = "".join(f'<w:gridCol w:w="{width}"/>' for _ in rows[0])
     out = ['<w:tbl><w:tblPr><w:tblStyle w:val="TableGrid"/><w:tblW w:w="0" w:type="auto"/></w:tblPr>',
            f"<w:tblGrid>{grid}</w:tblGrid>"]
     for index, cells in enumerate(rows):
-        out.append("<w:tr>")
-        for text in cells:
+        out.append("<w:tr><w:trPr><w:tblHeader/></w:trPr>" if index == 0 else "<w:tr>")
+        for cell in cells:
+            text, span = cell if isinstance(cell, tuple) else (cell, 1)
             rpr = "<w:b/>" if index == 0 else ""
-            out.append(f'<w:tc><w:tcPr><w:tcW w:w="{width}" w:type="dxa"/></w:tcPr>'
+            merge = f'<w:gridSpan w:val="{span}"/>' if span > 1 else ""
+            out.append(f'<w:tc><w:tcPr><w:tcW w:w="{width * span}" w:type="dxa"/>{merge}</w:tcPr>'
                        + paragraph(run(text, rpr=rpr)) + "</w:tc>")
         out.append("</w:tr>")
     out.append("</w:tbl>")
@@ -123,7 +128,10 @@ def document():
     body = [
         paragraph(run("ZD_Word2 sample document"), style="Heading1"),
         paragraph(run("This document shows what the word2 tool makes of a package: headings, "
-                      "lists, a table, a link, a picture and two sections.")),
+                      "lists, a table, a link, a footnote, a picture and two sections.")),
+        paragraph(run("Runs keep their emphasis: ") + run("bold", rpr="<w:b/>") + run(", ")
+                  + run("italic", rpr="<w:i/>") + run(", ") + run("struck through", rpr="<w:strike/>")
+                  + run(" and ") + run("raised", rpr='<w:vertAlign w:val="superscript"/>') + run(" text.")),
         paragraph(run("Characters that mean something in Markdown, such as * _ [ ] # | and <, "
                       "are escaped where they would make mark-up, so the text reads as it stands.")),
         paragraph(run("Lists"), style="Heading2"),
@@ -136,15 +144,20 @@ def document():
         paragraph(run("Convert it"), style="ListParagraph", num=(2, 0)),
         paragraph(run("the blocks arrive one by one"), style="ListParagraph", num=(2, 1)),
         paragraph(run("Free the service"), style="ListParagraph", num=(2, 0)),
+        paragraph(run("A list of the same kind that starts again at one:")),
+        paragraph(run("Open the package"), style="ListParagraph", num=(3, 0)),
+        paragraph(run("Read its parts"), style="ListParagraph", num=(3, 0)),
         paragraph(run("A table"), style="Heading2"),
         table([["Part", "Path", "Read by"],
                ["Main part", "word/document.xml", "body pass"],
                ["Styles", "word/styles.xml", "styles pass"],
-               ["Numbering", "word/numbering.xml", "numbering pass"]]),
+               ["Numbering", "word/numbering.xml", "numbering pass"],
+               ["Pictures", ("copied into the output folder", 2)]]),
         paragraph(run("The package format is ECMA-376; see ")
                   + '<w:hyperlink r:id="rId5" w:history="1">'
                   + run("the standard's page", rpr='<w:rStyle w:val="Hyperlink"/>')
-                  + "</w:hyperlink>" + run(".")),
+                  + "</w:hyperlink>" + run(".")
+                  + '<w:r><w:rPr><w:rStyle w:val="FootnoteReference"/></w:rPr><w:footnoteReference w:id="1"/></w:r>'),
         paragraph(run("The next heading begins the second section, in landscape."),
                   sect=section(A4_SHORT, A4_LONG)),
         paragraph(run("A picture"), style="PictureHeading"),
@@ -183,6 +196,10 @@ def styles():
         + style("character", "Hyperlink", "Hyperlink",
                 '<w:basedOn w:val="DefaultParagraphFont"/>'
                 '<w:rPr><w:color w:val="0563C1"/><w:u w:val="single"/></w:rPr>')
+        + style("character", "FootnoteReference", "footnote reference",
+                '<w:basedOn w:val="DefaultParagraphFont"/><w:rPr><w:vertAlign w:val="superscript"/></w:rPr>')
+        + style("paragraph", "FootnoteText", "footnote text",
+                '<w:basedOn w:val="Normal"/><w:rPr><w:sz w:val="20"/></w:rPr>')
         + style("table", "TableNormal", "Normal Table",
                 '<w:tblPr><w:tblCellMar><w:top w:w="0" w:type="dxa"/><w:left w:w="108" w:type="dxa"/>'
                 '<w:bottom w:w="0" w:type="dxa"/><w:right w:w="108" w:type="dxa"/></w:tblCellMar></w:tblPr>',
@@ -213,7 +230,26 @@ def numbering():
         + level(0, "decimal", "%1.", 720) + level(1, "lowerLetter", "%2)", 1440) + "</w:abstractNum>"
         '<w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num>'
         '<w:num w:numId="2"><w:abstractNumId w:val="1"/></w:num>'
+        # Another instance of the numbered list's definition: without its start
+        # override it would go on counting where numId 2 stopped.
+        '<w:num w:numId="3"><w:abstractNumId w:val="1"/>'
+        '<w:lvlOverride w:ilvl="0"><w:startOverride w:val="1"/></w:lvlOverride></w:num>'
         "</w:numbering>")
+
+
+def footnotes():
+    def note(nid, content, kind=None):
+        flag = f' w:type="{kind}"' if kind else ""
+        return f'<w:footnote{flag} w:id="{nid}">{content}</w:footnote>'
+
+    text = ('<w:p><w:pPr><w:pStyle w:val="FootnoteText"/></w:pPr>'
+            '<w:r><w:rPr><w:rStyle w:val="FootnoteReference"/></w:rPr><w:footnoteRef/></w:r>'
+            + run(" The same standard is published as ISO/IEC 29500.") + "</w:p>")
+    return (
+        f"{XML_DECL}<w:footnotes {NAMESPACES}>"
+        + note(-1, "<w:p><w:r><w:separator/></w:r></w:p>", "separator")
+        + note(0, "<w:p><w:r><w:continuationSeparator/></w:r></w:p>", "continuationSeparator")
+        + note(1, text) + "</w:footnotes>")
 
 
 def relationships(items):
@@ -237,6 +273,8 @@ def package():
         'vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/>'
         '<Override PartName="/word/numbering.xml" ContentType="application/'
         'vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml"/>'
+        '<Override PartName="/word/footnotes.xml" ContentType="application/'
+        'vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml"/>'
         '<Override PartName="/docProps/core.xml" ContentType="application/'
         'vnd.openxmlformats-package.core-properties+xml"/>'
         "</Types>")
@@ -256,6 +294,7 @@ def package():
         ("rId2", office + "numbering", "numbering.xml", ""),
         ("rId5", office + "hyperlink", LINK, ' TargetMode="External"'),
         ("rId6", office + "image", "media/image1.png", ""),
+        ("rId7", office + "footnotes", "footnotes.xml", ""),
     ])
     return [
         ("[Content_Types].xml", content_types),
@@ -265,6 +304,7 @@ def package():
         ("word/_rels/document.xml.rels", document_rels),
         ("word/styles.xml", styles()),
         ("word/numbering.xml", numbering()),
+        ("word/footnotes.xml", footnotes()),
         ("word/media/image1.png", png(96, 64)),
     ]
 

@@ -281,11 +281,12 @@ Docx LargeDocument() {
 
 std::string SamplePath() { return kSourceDir + "/examples/sample.docx"; }
 std::string Expected(const std::string &name) { return ReadFile(kSourceDir + "/tests/cli/expected/" + name); }
+// The checked outputs are the tool's default, the complete reading (what README's first command shows).
 
 TEST(CliSample, MarkdownFileAndPictureMatchTheCheckedOutput) {
     REQUIRE_TOOL();
     TempDir dir;
-    ToolRun run = RunTool({"markdown", SamplePath(), "-o", dir / "out"});
+    ToolRun run = RunTool({"markdown", "--reading", "complete", SamplePath(), "-o", dir / "out"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");  // no progress display when standard error is no terminal
@@ -300,7 +301,7 @@ TEST(CliSample, MarkdownFileAndPictureMatchTheCheckedOutput) {
 TEST(CliSample, SingleDocumentWithoutOutputFolderGoesToStandardOutput) {
     REQUIRE_TOOL();
     TempDir dir;
-    ToolRun run = RunTool({"markdown", SamplePath()}, dir.path());
+    ToolRun run = RunTool({"markdown", "--reading", "complete", SamplePath()}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, Expected("sample.md"));  // links relative to the current folder, as from out/
     EXPECT_TRUE(fixtures::FileExists(dir / "sample/word/media/image1.png"));
@@ -309,7 +310,7 @@ TEST(CliSample, SingleDocumentWithoutOutputFolderGoesToStandardOutput) {
 TEST(CliSample, TextMatchesTheCheckedOutput) {
     REQUIRE_TOOL();
     TempDir dir;
-    ToolRun run = RunTool({"text", SamplePath()}, dir.path());
+    ToolRun run = RunTool({"text", "--reading", "complete", SamplePath()}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, Expected("sample.txt"));
     EXPECT_EQ(FilesUnder(dir.path()), std::vector<std::string>{});  // the pictures went to a temporary folder
@@ -344,7 +345,7 @@ TEST(CliSample, DumpToFileHoldsEveryCallbackThenTheDefinitions) {
     EXPECT_EQ(order, (std::vector<std::string>{"onProgress", "onBeginDocument", "onProgress", "onBlock",
                                                "onEndDocument", "onProgress", "relationships", "styles", "numbering",
                                                "sections", "footnotes", "endnotes", "result"}));
-    EXPECT_EQ(blocks, 21);  // every child of the body, the section properties at its end included
+    EXPECT_EQ(blocks, 25);  // every child of the body, the section properties at its end included
     const Json &first = lines[0];
     EXPECT_EQ(first["step"], 1);
     // A paragraph block in full, with the header's field names and lists as arrays.
@@ -900,7 +901,7 @@ TEST(CliParallel, LiveProgressOnATerminalIsClearedAtTheEnd) {
         close(master);
         int out = open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, 1), dup2(slave, 2);
-        ExecTool({"text", SamplePath()}, "");
+        ExecTool({"text", "--reading", "complete", SamplePath()}, "");
     }
     close(slave);
     std::string terminal;

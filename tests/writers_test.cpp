@@ -528,7 +528,7 @@ TEST_F(Writers, DeeplyNestedTablesKeepTheirText) {
 
 TEST_F(Writers, TextHasBreaksAndTabsInPlaceCellsOnOneLineAndNotesAfterTheBody) {
     Doc doc;
-    doc.AddNote(NoteKindFootnote, 1, "Foot text.");
+    doc.AddNote(NoteKindFootnote, 1, " Foot text.");  // the blank after the note's own mark goes
     doc.AddNote(NoteKindEndnote, 1, "End text.");
     Paragraph *p = doc.AddParagraph();
     AddText(p, "Standard")->br = 1;

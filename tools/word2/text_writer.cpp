@@ -31,6 +31,8 @@ public:
                 if (!item->payload) continue;
                 if (item->kind == ContentItemParagraph) {
                     std::string text = ParagraphText(*static_cast<const Paragraph *>(item->payload), "\n");
+                    // The note's own mark is not read: the blank after it goes too.
+                    if (first) text.erase(0, text.find_first_not_of(' '));
                     if (first && text.empty()) continue;  // nothing before the note's text
                     out_ << text << '\n';
                 } else if (item->kind == ContentItemTable) {
