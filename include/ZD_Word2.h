@@ -428,7 +428,7 @@ typedef struct RunProperties {
  * read later fills the last Run made. "w:noBreakHyphen", "w:softHyphen" and
  * "w:sym" are the characters U+2011, U+00AD and the one "w:char" names in
  * hexadecimal (none when it names no character, or NUL or a surrogate).
- * Table cells split at breaks only: their tabs and drawings are not read. */
+ * Runs of table cells and of notes are read and split as the body's. */
 typedef struct Run {
     RunProperties *rPr;      /* "w:rPr"; NULL when absent */
     char *text;              /* text of the run's "w:t" elements, concatenated; NULL when none */
