@@ -1,13 +1,14 @@
-// The Markdown and text writers of word2, driven by records built here by
-// hand (zero-filled, with the complete reading's fields set) through a
-// service table of plain lookups, and their Markdown read back by cmark-gfm:
-// each case checks the structure a reader sees.
+// The writers of word2, driven by records built here by hand (zero-filled,
+// with the complete reading's fields set) through a service table of plain
+// lookups, and their Markdown read back by cmark-gfm: each case checks the
+// structure a reader sees.
 #include <gtest/gtest.h>
 
 #include "ZD_Word2.h"
 
 #ifdef WORD2_WRITERS
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "records/relationships.h"
 #include "records/styles.h"
 #include "records/tables.h"
+#include "records_json.h"
 
 namespace {
 
@@ -263,7 +265,8 @@ std::string Write(Doc &doc, word2tool::Command command) {
     context.completeReading = true;
     std::ostringstream out;
     auto writer = command == word2tool::Command::Markdown ? word2tool::MakeMarkdownWriter(context, out)
-                                                          : word2tool::MakeTextWriter(context, out);
+                  : command == word2tool::Command::Text   ? word2tool::MakeTextWriter(context, out)
+                                                          : word2tool::MakeDumpWriter(context, out);
     DocumentView view{};
     view.documentPart = doc.part;
     view.stylesPart = doc.styles->firstStyle ? doc.styles : nullptr;
@@ -277,6 +280,7 @@ std::string Write(Doc &doc, word2tool::Command command) {
     }
     view.block = view.previousBlock = nullptr;
     writer->EndDocument(view);
+    writer->Finish();
     return out.str();
 }
 
@@ -522,6 +526,101 @@ TEST_F(Writers, DeeplyNestedTablesKeepTheirText) {
     std::string markdown = Write(doc, word2tool::Command::Markdown);
     EXPECT_NE(markdown.find("<p>deepest</p>"), std::string::npos);
     EXPECT_EQ(Write(doc, word2tool::Command::Text), "top deepest\n");
+}
+
+// A chain of `depth` tables of one cell each below the cell, the last cell
+// holding one paragraph of the text.
+void NestTables(TableCell *cell, int depth, const char *text) {
+    for (int i = 0; i < depth; ++i) cell = AddCell(AddRow(AppendCellTable(cell)), nullptr);
+    AddText(AppendCellParagraph(cell), text);
+}
+
+// A paragraph referring to a footnote, and a table nesting `depth` tables
+// more, in the body and in the footnote.
+void BuildNestedDocument(Doc &doc, int depth) {
+    Note *note = doc.AddNote(NoteKindFootnote, 1, "note");
+    NestTables(AddCell(AddRow(AppendNoteTable(note)), nullptr), depth, "note deepest");
+    Paragraph *p = doc.AddParagraph();
+    AddText(p, "see");
+    AddNoteReference(p, NoteKindFootnote, 1);
+    NestTables(AddCell(AddRow(doc.AddTable(1)), "top"), depth, "deepest");
+}
+
+// The deepest nesting of objects and arrays in a line of JSON.
+size_t JsonDepth(const std::string &line) {
+    size_t depth = 0, deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// The table of a table item in the table's only cell.
+const word2tool::Json *NestedTable(const word2tool::Json &table) {
+    for (const auto &item : table["rows"][0]["cells"][0]["contents"])
+        if (item["kind"] == ContentItemTable) return &item["payload"];
+    return nullptr;
+}
+
+// Tables nested 3,400 deep, in the body and in a note: about as deep as a part
+// can go within the XML reader's 10,000 open elements. Each writer's recursion
+// ends at its own bound, so the output is that of half the depth; the
+// Markdown writes 32 levels of HTML tables and the paragraphs below them
+// flat, the text keeps every paragraph in its cell, and the dump writes 32
+// levels of tables and marks the next one truncated.
+TEST_F(Writers, TablesNestedAsDeepAsAPartGoesGiveOutputBoundedByEachWritersDepth) {
+    using word2tool::Command;
+    auto write = [](Command command, int depth) {
+        Doc doc;
+        BuildNestedDocument(doc, depth);
+        return Write(doc, command);
+    };
+    for (Command command : {Command::Markdown, Command::Text, Command::Dump}) {
+        std::string deep = write(command, 3400), half = write(command, 1700);
+        EXPECT_TRUE(deep == half) << static_cast<int>(command) << ": " << deep.size() << " bytes, " << half.size();
+    }
+
+    std::string markdown = write(Command::Markdown, 3400);
+    size_t tables = 0;
+    for (size_t at = markdown.find("<table>"); at != std::string::npos; at = markdown.find("<table>", at + 1)) ++tables;
+    EXPECT_EQ(tables, 2u * 32);
+    EXPECT_NE(markdown.find("<p>deepest</p>"), std::string::npos);
+    EXPECT_NE(markdown.find("<p>note deepest</p>"), std::string::npos);
+
+    EXPECT_EQ(write(Command::Text, 3400), "see[1]\ntop deepest\n\n[1] note\nnote deepest\n");
+
+    std::istringstream lines(write(Command::Dump, 3400));
+    std::vector<const word2tool::Json *> tops;
+    std::vector<word2tool::Json> parsed;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LT(JsonDepth(line), 256u);
+        parsed.push_back(word2tool::Json::parse(line));
+    }
+    for (const word2tool::Json &line : parsed) {
+        if (line.contains("view") && line["view"]["block"].is_object() && line["view"]["block"]["kind"] == BlockKindTable)
+            tops.push_back(&line["view"]["block"]["content"]);
+        if (line.value("definitions", "") == "footnotes") tops.push_back(&line["record"]["notes"][0]["contents"][1]["payload"]);
+    }
+    ASSERT_EQ(tops.size(), 2u);
+    for (const word2tool::Json *table : tops) {
+        for (int level = 1; level <= 32; ++level) {
+            ASSERT_TRUE(table && table->contains("rows")) << level;
+            table = NestedTable(*table);
+        }
+        ASSERT_TRUE(table);
+        EXPECT_TRUE(*table == word2tool::Json({{"truncated", true}})) << table->dump().substr(0, 200);
+    }
 }
 
 // ---- Text ------------------------------------------------------------------------------

@@ -22,7 +22,13 @@ Json Optional(const T *record, Each each) {
 
 // ---- Paragraph content -----------------------------------------------------
 
-Json TableJson(const Table *t);  // a table item of a cell or a note
+// A table's level counts the tables around it: 1 for a table of the body or a
+// note, 2 for a table in one of its cells. Each level adds seven JSON levels
+// (rows, row, cells, cell, contents, item, table), so a table deeper than
+// kMaxTableNesting is written as {"truncated": true}: a line stays under 256
+// JSON levels, which common JSON readers take, and the writer's recursion
+// stays shallow whatever the document's depth.
+Json TableJson(const Table *t, int level);
 
 Json SpacingJson(const Spacing *s) {
     return Optional(s, [](const Spacing *s) {
@@ -131,24 +137,26 @@ Json HyperlinkJson(const Hyperlink *h) {
                 {"anchor", Str(h->anchor)}};
 }
 
-Json ParagraphJson(const Paragraph *p);
+Json ParagraphJson(const Paragraph *p, int level);
 
-// The payload by the item's kind; an unknown kind's payload is not read.
-Json ItemJson(const ContentItem *item) {
+// The payload by the item's kind; an unknown kind's payload is not read. A
+// table item holds a table one level below `level`, the level of the table
+// whose cell holds the item (0 outside tables).
+Json ItemJson(const ContentItem *item, int level) {
     Json payload = nullptr;
     const void *p = item->payload;
     if (p && item->kind == ContentItemRun) payload = RunJson(static_cast<const Run *>(p));
     if (p && item->kind == ContentItemHyperlink) payload = HyperlinkJson(static_cast<const Hyperlink *>(p));
-    if (p && item->kind == ContentItemParagraph) payload = ParagraphJson(static_cast<const Paragraph *>(p));
-    if (p && item->kind == ContentItemTable) payload = TableJson(static_cast<const Table *>(p));
+    if (p && item->kind == ContentItemParagraph) payload = ParagraphJson(static_cast<const Paragraph *>(p), level);
+    if (p && item->kind == ContentItemTable) payload = TableJson(static_cast<const Table *>(p), level + 1);
     if (p && item->kind == ContentItemBookmark)
         payload = Json{{"name", Str(static_cast<const Bookmark *>(p)->name)}};
     return Json{{"kind", item->kind}, {"payload", payload}};
 }
 
-Json ParagraphJson(const Paragraph *p) {
+Json ParagraphJson(const Paragraph *p, int level) {
     return Json{{"pPr", ParagraphPropertiesJson(p->pPr)},
-                {"items", List(p->firstItem, ItemJson)},
+                {"items", List(p->firstItem, [level](const ContentItem *item) { return ItemJson(item, level); })},
                 {"itemCount", p->itemCount}};
 }
 
@@ -169,7 +177,7 @@ Json TablePropertiesJson(const TableProperties *t) {
     });
 }
 
-Json CellJson(const TableCell *c) {
+Json CellJson(const TableCell *c, int level) {
     Json properties = Optional(c->tcPr, [](const CellProperties *p) {
         return Json{{"tcW", Optional(p->tcW, [](const CellWidth *w) { return Json{{"w", w->w}, {"type", Str(w->type)}}; })},
                     {"shd", Optional(p->shd, [](const Shading *s) {
@@ -181,26 +189,28 @@ Json CellJson(const TableCell *c) {
                     {"vMerge", Str(p->vMerge)}};
     });
     return Json{{"tcPr", properties},
-                {"paragraphs", List(c->firstParagraph, ParagraphJson)},
+                {"paragraphs", List(c->firstParagraph, [level](const Paragraph *p) { return ParagraphJson(p, level); })},
                 {"paragraphCount", c->paragraphCount},
-                {"contents", List(c->firstContent, ItemJson)},
+                {"contents", List(c->firstContent, [level](const ContentItem *item) { return ItemJson(item, level); })},
                 {"contentCount", c->contentCount}};
 }
 
-Json RowJson(const TableRow *r) {
-    return Json{{"cells", List(r->firstCell, CellJson)}, {"cellCount", r->cellCount},
+Json RowJson(const TableRow *r, int level) {
+    return Json{{"cells", List(r->firstCell, [level](const TableCell *c) { return CellJson(c, level); })},
+                {"cellCount", r->cellCount},
                 {"header", r->header},                   {"gridBefore", r->gridBefore},
                 {"gridAfter", r->gridAfter}};
 }
 
-Json TableJson(const Table *t) {
+Json TableJson(const Table *t, int level) {
+    if (level > kMaxTableNesting) return Json{{"truncated", true}};
     Json grid = Optional(t->tblGrid, [](const TableGrid *g) {
         return Json{{"cols", List(g->firstCol, [](const GridColumn *c) { return Json{{"w", c->w}}; })},
                     {"colCount", g->colCount}};
     });
     return Json{{"tblPr", TablePropertiesJson(t->tblPr)},
                 {"tblGrid", grid},
-                {"rows", List(t->firstRow, RowJson)},
+                {"rows", List(t->firstRow, [level](const TableRow *r) { return RowJson(r, level); })},
                 {"rowCount", t->rowCount}};
 }
 
@@ -237,8 +247,8 @@ Json StyleJson(const Style *s) {
 Json BlockJson(const Block *block) {
     return Optional(block, [](const Block *b) {
         Json content = nullptr;
-        if (b->content && b->kind == BlockKindParagraph) content = ParagraphJson(static_cast<const Paragraph *>(b->content));
-        if (b->content && b->kind == BlockKindTable) content = TableJson(static_cast<const Table *>(b->content));
+        if (b->content && b->kind == BlockKindParagraph) content = ParagraphJson(static_cast<const Paragraph *>(b->content), 0);
+        if (b->content && b->kind == BlockKindTable) content = TableJson(static_cast<const Table *>(b->content), 1);
         return Json{{"ordinal", b->ordinal}, {"allocations", b->allocations}, {"kind", b->kind}, {"content", content}};
     });
 }
@@ -300,7 +310,7 @@ Json NotesPartJson(const NotesPart *notes) {
             return Json{{"id", note->id},
                         {"kind", note->kind},
                         {"type", Str(note->type)},
-                        {"contents", List(note->firstContent, ItemJson)},
+                        {"contents", List(note->firstContent, [](const ContentItem *item) { return ItemJson(item, 0); })},
                         {"contentCount", note->contentCount}};
         });
         return Json{{"part", DocumentPartJson(n->part)}, {"kind", n->kind}, {"notes", list}, {"noteCount", n->noteCount}};

@@ -15,6 +15,10 @@ namespace word2tool {
 
 using Json = nlohmann::ordered_json;
 
+// Tables nested deeper than this (a table of the body or a note is at level
+// 1) are written as {"truncated": true}.
+constexpr int kMaxTableNesting = 32;
+
 Json BlockJson(const Block *block);
 // The view of a document callback: the part records by path only (they come
 // whole in the definition records), the block whole, the previous block by
