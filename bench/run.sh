@@ -4,7 +4,9 @@
 # part (once and twice) and a full conversion by a host that walks every
 # record. Prints the median wall-clock time of several runs, MB/s of the main
 # part, the peak resident memory of each child process and the ratio of the
-# conversion to the two-pass baseline, then checks the targets. The ratios are
+# conversion to the two-pass baseline, then checks the targets. The word2 tool's
+# markdown and text commands are measured on the same documents against the
+# host's complete conversion (the reading the tool uses). The ratios are
 # taken on the median processor time (user + system) of the child processes,
 # which other work on the machine disturbs less; the wall-clock ratio is shown
 # beside it.
@@ -50,12 +52,14 @@ if [ "$do_build" = 1 ]; then
     [ -f "$build/CMakeCache.txt" ] || configure+=(-DCMAKE_BUILD_TYPE=Release)
     { cmake -S "$repo" -B "$build" "${configure[@]}" &&
       cmake --build "$build" -j"$(nproc)" --target word2_make_docx word2_bench_baseline word2_bench_host \
-          word2_bench_run; } >"$build/bench-build.log" 2>&1 || { tail -40 "$build/bench-build.log" >&2; exit 1; }
+          word2_bench_run word2; } >"$build/bench-build.log" 2>&1 || { tail -40 "$build/bench-build.log" >&2; exit 1; }
 fi
 bin="$build/bench"
 for program in word2_make_docx word2_bench_baseline word2_bench_host word2_bench_run; do
     [ -x "$bin/$program" ] || { echo "run.sh: $bin/$program is missing; build with -DZD_WORD2_BENCH=ON" >&2; exit 1; }
 done
+tool="$build/tools/word2"
+[ -x "$tool" ] || { echo "run.sh: $tool is missing; build with -DZD_WORD2_TOOLS=ON" >&2; exit 1; }
 mkdir -p "$data"
 captures="$(mktemp -d)"
 trap 'rm -rf "$captures"' EXIT
@@ -90,13 +94,18 @@ measure() {
         base2) "$bin/word2_bench_run" "$n" "$captures/$name.$kind" "$bin/word2_bench_baseline" "$data/$name.docx" 2 ;;
         host) "$bin/word2_bench_run" "$n" "$captures/$name.$kind" "$bin/word2_bench_host" "$data/$name.docx" exact ;;
         complete) "$bin/word2_bench_run" "$n" "$captures/$name.$kind" "$bin/word2_bench_host" "$data/$name.docx" complete ;;
+        # The Markdown file and its pictures into a folder of the run (each run
+        # replaces the last one's), the text to the capture or /dev/null.
+        markdown) "$bin/word2_bench_run" "$n" "$captures/$name.$kind" "$tool" markdown -q -o "$captures/markdown" \
+            "$data/$name.docx" ;;
+        text) "$bin/word2_bench_run" "$n" "$captures/$name.$kind" "$tool" text -q "$data/$name.docx" ;;
     esac
 }
 
 declare -A time cpu rss status
 run_all() {
     local name="$1" kind line t c r s
-    for kind in base1 base2 host complete; do
+    for kind in base1 base2 host complete markdown text; do
         line="$(measure "$name" "$kind")"
         read -r t c r s <<<"$line"
         time["$name.$kind"]="$t"; cpu["$name.$kind"]="$c"; rss["$name.$kind"]="$r"; status["$name.$kind"]="$s"
@@ -132,6 +141,30 @@ printf "%-22s %7s  %7s %6s %5s  %7s %6s %5s  %7s %6s %5s  %6s %6s  %7s %6s %5s  
 for name in "${plain_docs[@]}" "references-$references" "plain-as-references" "nesting-$depth" "plain-as-nesting"; do
     fmt_row "$name"
 done
+# The tool against the host's complete conversion of the same document: what
+# writing Markdown or text adds to the library's reading.
+fmt_tool_row() {
+    local name="$1"
+    awk -v name="$name" -v bytes="$(cat "$data/$name.size")" \
+        -v tc="${time[$name.complete]}" -v cc="${cpu[$name.complete]}" \
+        -v tm="${time[$name.markdown]}" -v cm="${cpu[$name.markdown]}" -v rm="${rss[$name.markdown]}" \
+        -v tt="${time[$name.text]}" -v ct="${cpu[$name.text]}" -v rt="${rss[$name.text]}" \
+        -v sm="${status[$name.markdown]}" -v st="${status[$name.text]}" 'BEGIN {
+        printf "%-22s %7.1f  %7.3f %7.3f  %7.3f %7.3f %5.1f  %5.2fx %5.2fx  %7.3f %7.3f %5.1f  %5.2fx %5.2fx%s\n",
+            name, bytes / 1e6, tc, cc, tm, cm, rm / 1024, cm / cc, tm / tc, tt, ct, rt / 1024, ct / cc, tt / tc,
+            (sm == 0 && st == 0 ? "" : "  failed (exit " sm ", " st ")")
+    }'
+}
+
+echo
+printf "%-22s %7s  %15s  %21s  %13s  %21s  %13s\n" "" "main" "complete conv." "word2 markdown" \
+    "to complete" "word2 text" "to complete"
+printf "%-22s %7s  %7s %7s  %7s %7s %5s  %6s %6s  %7s %7s %5s  %6s %6s\n" "document" "MB" "s" "cpu s" "s" \
+    "cpu s" "MiB" "cpu" "wall" "s" "cpu s" "MiB" "cpu" "wall"
+for name in "${plain_docs[@]}" "references-$references" "plain-as-references" "plain-as-nesting"; do
+    fmt_tool_row "$name"
+done
+
 echo
 echo "Records read by the host (same digest = same records):"
 for name in "${plain_docs[@]}" "references-$references" "plain-as-references" "nesting-$depth" "plain-as-nesting"; do
@@ -156,6 +189,10 @@ for mb in $sizes; do
         check "complete conversion / two-pass baseline (cpu), $name" \
             "$(ratio "${cpu[$name.complete]}" "${cpu[$name.base2]}")" "<=" 1.3 x
     fi
+    if [ "$mb" = 10 ] || [ "$mb" = 100 ]; then
+        check "word2 markdown / complete conversion (cpu), $name" \
+            "$(ratio "${cpu[$name.markdown]}" "${cpu[$name.complete]}")" "<=" 1.3 x
+    fi
     check "peak memory of the conversion, $name" "$(mib "${rss[$name.host]}")" "<" 32 " MiB"
     check "peak memory of the complete conversion, $name" "$(mib "${rss[$name.complete]}")" "<" 32 " MiB"
 done
@@ -171,8 +208,10 @@ for name in "${plain_docs[@]}" "references-$references" "plain-as-references" "n
         if [ "${status[$name.host]}" = 0 ]; then
             echo "  $name was converted, but nesting beyond the bound must be refused"; verdicts=$((verdicts + 1))
         fi
-    elif [ "${status[$name.host]}" != 0 ] || [ "${status[$name.complete]}" != 0 ]; then
-        echo "  conversion of $name failed (exit ${status[$name.host]}, complete ${status[$name.complete]})"
+    elif [ "${status[$name.host]}" != 0 ] || [ "${status[$name.complete]}" != 0 ] ||
+         [ "${status[$name.markdown]}" != 0 ] || [ "${status[$name.text]}" != 0 ]; then
+        echo "  conversion of $name failed (exit ${status[$name.host]}, complete ${status[$name.complete]}," \
+             "markdown ${status[$name.markdown]}, text ${status[$name.text]})"
         verdicts=$((verdicts + 1))
     fi
 done

@@ -46,11 +46,13 @@ void InlineMarkdown::Add(Kind kind, std::string_view text, unsigned marks) {
         bool joins = last.kind == kind && (kind == Kind::Space || last.marks == marks) && kind != Kind::Markup &&
                      kind != Kind::Break;
         if (joins) {
-            last.text.append(text);
+            text_.append(text);  // the last piece's text ends the buffer
+            last.size += text.size();
             return;
         }
     }
-    pieces_.push_back(Piece{kind, std::string(text), marks});
+    pieces_.push_back(Piece{kind, marks, text_.size(), text.size()});
+    text_.append(text);
 }
 
 void InlineMarkdown::Text(std::string_view text, Emphasis emphasis) {
@@ -58,6 +60,10 @@ void InlineMarkdown::Text(std::string_view text, Emphasis emphasis) {
         Add(Kind::Code, text, emphasis.marks);
         return;
     }
+    // A piece a word and a blank: room for them at once, growing the list
+    // geometrically still.
+    size_t room = pieces_.size() + text.size() / 3 + 1;
+    if (pieces_.capacity() < room) pieces_.reserve(std::max(room, 2 * pieces_.capacity()));
     size_t i = 0;
     while (i < text.size()) {
         bool blank = IsBlank(text[i]);
@@ -68,10 +74,12 @@ void InlineMarkdown::Text(std::string_view text, Emphasis emphasis) {
     }
 }
 
-void InlineMarkdown::Break() { pieces_.push_back(Piece{Kind::Break, "", 0}); }
+void InlineMarkdown::Break() { pieces_.push_back(Piece{Kind::Break, 0, text_.size(), 0}); }
 
 void InlineMarkdown::Markup(std::string markup, Emphasis emphasis) {
-    if (!markup.empty()) pieces_.push_back(Piece{Kind::Markup, std::move(markup), emphasis.marks});
+    if (markup.empty()) return;
+    pieces_.push_back(Piece{Kind::Markup, emphasis.marks, text_.size(), markup.size()});
+    text_.append(markup);
 }
 
 bool InlineMarkdown::Empty() const {
@@ -133,12 +141,12 @@ std::string InlineMarkdown::Render() const {
         case Kind::Break: return 0;
         case Kind::Space: return ' ';
         case Kind::Code: return '`';
-        default: return piece.text[0];
+        default: return text_[piece.begin];
         }
     };
     auto lastChar = [&](size_t i) -> char {
         const Piece &piece = pieces_[i];
-        return piece.kind == Kind::Code ? '`' : piece.text.back();
+        return piece.kind == Kind::Code ? '`' : text_[piece.begin + piece.size - 1];
     };
 
     struct Open {
@@ -146,61 +154,71 @@ std::string InlineMarkdown::Render() const {
         bool html;
     };
     std::vector<Open> stack;
+    std::vector<unsigned> opening;
+    unsigned openMask = 0;  // the marks of the spans open
     std::string out;
+    out.reserve(text_.size() + 16);
     for (size_t i = 0; i <= n; ++i) {
         unsigned needed = i < n ? marks[i] : 0;
-        // Close from the innermost span down to the first one no longer wanted;
-        // those above it that are still wanted open again.
-        size_t keep = 0;
-        while (keep < stack.size() && (needed & stack[keep].mark)) ++keep;
-        unsigned closed = 0;
-        while (stack.size() > keep) {
-            closed |= stack.back().mark;
-            out += Delimiter(stack.back().mark, stack.back().html, true);
-            stack.pop_back();
-        }
-        unsigned open = 0;
-        for (const Open &o : stack) open |= o.mark;
-        std::vector<unsigned> opening;
-        for (unsigned mark : kMarks)
-            if ((needed & mark) && !(open & mark)) opening.push_back(mark);
-        // The span that lasts longest opens first, outermost.
-        std::stable_sort(opening.begin(), opening.end(), [&](unsigned a, unsigned b) {
-            return ends[i][markIndex(a)] > ends[i][markIndex(b)];
-        });
-        for (size_t k = 0; k < opening.size(); ++k) {
-            unsigned mark = opening[k];
-            size_t end = ends[i][markIndex(mark)];
-            char outside = out.empty() ? 0 : out.back();
-            char inside = k + 1 < opening.size() ? '*' : firstChar(i);
-            bool opens = !(IsWordCharacter(outside) && IsMarkdownPunctuation(inside));
-            unsigned others = marks[end] & ~mark;
-            bool nestedCloses = false;
-            for (unsigned other : kMarks)
-                if ((others & other) && ends[end][markIndex(other)] == end) nestedCloses = true;
-            char insideLast = nestedCloses ? '*' : lastChar(end);
-            char next = end + 1 < n && ((marks[end + 1] ^ marks[end]) & ~mark) ? '*' : firstChar(end + 1);
-            bool closes = !(IsMarkdownPunctuation(insideLast) && IsWordCharacter(next));
-            // A span opened again where others closed would merge its
-            // delimiters with theirs: it takes the HTML form.
-            bool html = !opens || !closes || (closed & mark) || place_ == TextPlace::Html;
-            stack.push_back(Open{mark, html});
-            out += Delimiter(mark, html, false);
+        // Spans change only where the marks do: most pieces go straight out.
+        if (needed != openMask) {
+            // Close from the innermost span down to the first one no longer wanted;
+            // those above it that are still wanted open again.
+            size_t keep = 0;
+            while (keep < stack.size() && (needed & stack[keep].mark)) ++keep;
+            unsigned closed = 0;
+            while (stack.size() > keep) {
+                closed |= stack.back().mark;
+                out += Delimiter(stack.back().mark, stack.back().html, true);
+                stack.pop_back();
+            }
+            unsigned open = 0;
+            for (const Open &o : stack) open |= o.mark;
+            opening.clear();
+            for (unsigned mark : kMarks)
+                if ((needed & mark) && !(open & mark)) opening.push_back(mark);
+            // The span that lasts longest opens first, outermost.
+            if (opening.size() > 1)
+                std::stable_sort(opening.begin(), opening.end(), [&](unsigned a, unsigned b) {
+                    return ends[i][markIndex(a)] > ends[i][markIndex(b)];
+                });
+            for (size_t k = 0; k < opening.size(); ++k) {
+                unsigned mark = opening[k];
+                size_t end = ends[i][markIndex(mark)];
+                char outside = out.empty() ? 0 : out.back();
+                char inside = k + 1 < opening.size() ? '*' : firstChar(i);
+                bool opens = !(IsWordCharacter(outside) && IsMarkdownPunctuation(inside));
+                unsigned others = marks[end] & ~mark;
+                bool nestedCloses = false;
+                for (unsigned other : kMarks)
+                    if ((others & other) && ends[end][markIndex(other)] == end) nestedCloses = true;
+                char insideLast = nestedCloses ? '*' : lastChar(end);
+                char next = end + 1 < n && ((marks[end + 1] ^ marks[end]) & ~mark) ? '*' : firstChar(end + 1);
+                bool closes = !(IsMarkdownPunctuation(insideLast) && IsWordCharacter(next));
+                // A span opened again where others closed would merge its
+                // delimiters with theirs: it takes the HTML form.
+                bool html = !opens || !closes || (closed & mark) || place_ == TextPlace::Html;
+                stack.push_back(Open{mark, html});
+                out += Delimiter(mark, html, false);
+            }
+            openMask = 0;
+            for (const Open &o : stack) openMask |= o.mark;
         }
         if (i == n) break;
         const Piece &piece = pieces_[i];
+        std::string_view text = TextOf(piece);
         switch (piece.kind) {
         case Kind::Break: out += place_ == TextPlace::Html ? "<br />" : "\n"; break;
         case Kind::Space:
             // Runs of blanks are one blank, none at the start of a line.
             if (!out.empty() && !IsBlank(out.back()))
-                out += piece.text.find('\t') != std::string::npos && place_ == TextPlace::Paragraph ? '\t' : ' ';
+                out += text.find('\t') != std::string_view::npos && place_ == TextPlace::Paragraph ? '\t' : ' ';
             break;
-        case Kind::Code: out += CodeSpan(piece.text, place_); break;
-        case Kind::Markup: out += piece.text; break;
+        case Kind::Code: out += CodeSpan(text, place_); break;
+        case Kind::Markup: out += text; break;
         case Kind::Text: {
             char after = i + 1 < n && marks[i + 1] != marks[i] ? '*' : firstChar(i + 1);
-            AppendEscaped(out, piece.text, place_, after);
+            AppendEscaped(out, text, place_, after);
             break;
         }
         }

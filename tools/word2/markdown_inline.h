@@ -35,17 +35,22 @@ public:
 
 private:
     enum class Kind { Text, Space, Code, Markup, Break };
+    // A piece's text is a range of text_: raw text for Text, Space and Code;
+    // Markdown for Markup. A paragraph makes a piece a word and a blank, so
+    // they share one buffer rather than own a string each.
     struct Piece {
         Kind kind;
-        std::string text;  // raw text for Text, Space and Code; Markdown for Markup
         unsigned marks;
+        size_t begin, size;
     };
 
     void Add(Kind kind, std::string_view text, unsigned marks);
+    std::string_view TextOf(const Piece &piece) const { return std::string_view(text_).substr(piece.begin, piece.size); }
     std::string Render() const;
 
     TextPlace place_;
     std::vector<Piece> pieces_;
+    std::string text_;
 };
 
 }  // namespace word2tool
