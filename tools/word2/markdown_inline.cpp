@@ -111,7 +111,10 @@ std::string InlineMarkdown::Render() const {
     // Blanks and breaks carry a mark only when the pieces on both sides do,
     // so that spans begin and end at visible text.
     std::vector<unsigned> marks(n);
-    {
+    unsigned anyMarks = 0;
+    for (const Piece &piece : pieces_) anyMarks |= piece.marks;
+    // Without marks there are no spans: every piece goes straight out below.
+    if (anyMarks) {
         std::vector<unsigned> before(n), after(n);
         unsigned last = 0;
         bool any = false;
@@ -127,8 +130,8 @@ std::string InlineMarkdown::Render() const {
         for (size_t i = 0; i < n; ++i) marks[i] = solid(i) ? pieces_[i].marks : before[i] & after[i];
     }
     // Where the span of each mark that a piece carries ends.
-    std::vector<std::array<size_t, kMarks.size()>> ends(n);
-    for (size_t i = n; i-- > 0;)
+    std::vector<std::array<size_t, kMarks.size()>> ends(anyMarks ? n : 0);
+    for (size_t i = anyMarks ? n : 0; i-- > 0;)
         for (size_t m = 0; m < kMarks.size(); ++m)
             ends[i][m] = i + 1 < n && (marks[i + 1] & kMarks[m]) ? ends[i + 1][m] : i;
     auto markIndex = [](unsigned mark) {
