@@ -705,6 +705,67 @@ TEST(CliTables, WideRowsAndManyShortRowsGiveOutputLinearInTheInput) {
     }
 }
 
+// Tables nested as deep as a part holds (3,300 levels of w:tbl, w:tr and w:tc
+// within the reader's 10,000 open elements), in the body and in a footnote,
+// two documents at once on worker threads: each writer ends its recursion at
+// 32 tables, so no thread's stack overflows (1 MB or 2 MB on Windows) and the
+// output is that of a shallow table.
+TEST(CliTables, TablesNestedAsDeepAsAPartHoldsConvertOnWorkerThreads) {
+    REQUIRE_TOOL();
+    auto nested = [](const std::string &text) {
+        std::string open, close;
+        for (int i = 0; i < 3300; ++i) open += "<w:tbl><w:tr><w:tc>", close += "</w:tc></w:tr></w:tbl>";
+        return open + P(R(text)) + close;
+    };
+    Docx docx;
+    docx.body = P(R("see") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>") + nested("deepest");
+    docx.documentRels = Rel("rIdF", "footnotes", "footnotes.xml");
+    docx.extra.push_back({"word/footnotes.xml", kXmlDeclaration + "<w:footnotes " + fixtures::WordNamespaces +
+                                                    "><w:footnote w:id=\"1\">" + P(R("note")) +
+                                                    nested("note deepest") + "</w:footnote></w:footnotes>"});
+    TempDir dir;
+    docx.Write(dir / "a.docx");
+    docx.Write(dir / "b.docx");
+
+    const std::vector<std::string> both = {"--reading", "complete", "-q", "-j", "2", dir / "a.docx", dir / "b.docx"};
+    auto run = [&](const char *command, std::vector<std::string> more) {
+        std::vector<std::string> args = {command};
+        args.insert(args.end(), both.begin(), both.end());
+        args.insert(args.end(), more.begin(), more.end());
+        return RunTool(args);
+    };
+    ToolRun text = run("text", {});
+    ASSERT_EQ(text.status, 0) << text.err;
+    const std::string oneText = "see[1]\ndeepest\n\n[1] note\nnote deepest\n";
+    EXPECT_EQ(text.out, oneText + oneText);
+
+    ToolRun markdown = run("markdown", {"-o", dir / "md"});
+    ASSERT_EQ(markdown.status, 0) << markdown.err;
+    for (const char *name : {"md/a.md", "md/b.md"}) {
+        std::string md = ReadFile(dir / name);
+        size_t tables = 0;
+        for (size_t at = md.find("<table>"); at != std::string::npos; at = md.find("<table>", at + 1)) ++tables;
+        EXPECT_EQ(tables, 2u * 32) << name;
+        EXPECT_NE(md.find("<p>deepest</p>"), std::string::npos) << name;
+        EXPECT_NE(md.find("<p>note deepest</p>"), std::string::npos) << name;
+        EXPECT_LT(md.size(), 16000u) << name;
+    }
+
+    ToolRun dump = run("dump", {"-o", dir / "dump"});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    for (const char *name : {"dump/a.jsonl", "dump/b.jsonl"}) {
+        std::string lines = ReadFile(dir / name);
+        EXPECT_LT(lines.size(), 200000u) << name;
+        size_t truncated = 0;
+        std::istringstream in(lines);
+        for (std::string line; std::getline(in, line);) {
+            EXPECT_TRUE(Json::accept(line)) << line.substr(0, 80);
+            if (line.find("{\"truncated\":true}") != std::string::npos) ++truncated;
+        }
+        EXPECT_EQ(truncated, 2u) << name;  // the body's table block and the footnotes
+    }
+}
+
 // ---- several documents, failures and exit statuses ---------------------------
 
 struct BadCase {
