@@ -257,10 +257,10 @@ std::string SectPr(int w, int h) {
 }
 
 // Converts one document named doc.docx with `word2 markdown -o out` and gives the Markdown.
-std::string Markdown(const Docx &docx) {
+std::string Markdown(const Docx &docx, const char *reading = "exact") {
     TempDir dir;
     docx.Write(dir / "doc.docx");
-    ToolRun run = RunTool({"markdown", "-q", "doc.docx", "-o", "out"}, dir.path());
+    ToolRun run = RunTool({"markdown", "--reading", reading, "-q", "doc.docx", "-o", "out"}, dir.path());
     EXPECT_EQ(run.status, 0) << run.err;
     return ReadFile(dir / "out/doc.md");
 }
@@ -577,6 +577,112 @@ INSTANTIATE_TEST_SUITE_P(
                  P(StyledRun("S", "one") + "<w:r><w:br/></w:r>" + StyledRun("S", "two")), kCharacterStyles, "",
                  "p {b one{br}two}\n"}),
     [](const testing::TestParamInfo<TreeCase> &info) { return std::string(info.param.name); });
+
+// What the complete reading's records make, from real packages: emphasis of
+// the runs' own properties, notes, merged cells, nested tables, restarts by a
+// start override, anchors and bookmarks, pictures in cells.
+std::string RunWith(const std::string &rPr, const std::string &text) {
+    return "<w:r><w:rPr>" + rPr + "</w:rPr><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
+}
+std::string Cell(const std::string &content, const std::string &tcPr = "") {
+    return "<w:tc>" + (tcPr.empty() ? "" : "<w:tcPr>" + tcPr + "</w:tcPr>") + content + "</w:tc>";
+}
+std::string Grid(int columns) {
+    std::string grid = "<w:tblGrid>";
+    for (int i = 0; i < columns; ++i) grid += "<w:gridCol w:w=\"1000\"/>";
+    return grid + "</w:tblGrid>";
+}
+std::string NotesPart(const std::string &kind, const std::string &notes) {
+    return kXmlDeclaration + "<w:" + kind + "s " + fixtures::WordNamespaces + ">" + notes + "</w:" + kind + "s>";
+}
+std::string Note(const std::string &kind, int id, const std::string &text) {
+    return "<w:" + kind + " w:id=\"" + std::to_string(id) + "\">" + P(R(text)) + "</w:" + kind + ">";
+}
+std::string NoteReference(const std::string &kind, int id) {
+    return "<w:r><w:" + kind + "Reference w:id=\"" + std::to_string(id) + "\"/></w:r>";
+}
+
+TEST(CliCompleteReadingTree, ConstructsReadBackAsMeant) {
+    REQUIRE_TOOL();
+    if (!fixtures::HaveMarkdownParser()) GTEST_SKIP() << "built without cmark-gfm";
+    struct Case {
+        const char *name;
+        Docx docx;
+        std::string tree;
+    };
+    auto body = [](const std::string &inner) {
+        Docx docx;
+        docx.body = inner;
+        return docx;
+    };
+    auto styled = [&](const std::string &inner) {
+        Docx docx = body(inner);
+        docx.styles = Styles(kCharacterStyles);
+        return docx;
+    };
+    Docx notes = body(P(R("See") + NoteReference("endnote", 4) + R(" and") + NoteReference("footnote", 2) + R(".")) +
+                      P(R("Again") + NoteReference("endnote", 4)));
+    notes.documentRels = fixtures::Rel("rIdF", "footnotes", "footnotes.xml") +
+                         fixtures::Rel("rIdE", "endnotes", "endnotes.xml");
+    notes.extra = {{"word/footnotes.xml", NotesPart("footnote", Note("footnote", 2, "Foot."))},
+                   {"word/endnotes.xml", NotesPart("endnote", Note("endnote", 4, "End."))}};
+    Docx restart = body(P(R("one"), NumPr(1, 0)) + P(R("two"), NumPr(1, 0)) + P(R("between")) +
+                        P(R("again"), NumPr(2, 0)) + P(R("between")) + P(R("go on"), NumPr(3, 0)));
+    restart.numbering = Numbering(Abstract(0, Level(0, "decimal")) + Num(1, 0) +
+                                  "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\">"
+                                  "<w:startOverride w:val=\"1\"/></w:lvlOverride></w:num>" + Num(3, 0));
+    Docx links = body(P("<w:hyperlink w:anchor=\"target\">" + R("to the target") + "</w:hyperlink>" +
+                        "<w:hyperlink r:id=\"rIdL\" w:anchor=\"part\">" + R("a page") + "</w:hyperlink>") +
+                      P("<w:bookmarkStart w:id=\"0\" w:name=\"target\"/>" + R("Target") +
+                        "<w:bookmarkEnd w:id=\"0\"/>"));
+    links.documentRels = fixtures::Rel("rIdL", "hyperlink", "https://example.com/page", true);
+    // The alternative text the user typed is the drawing's, not the picture's own.
+    std::string catPicture = Picture("wp:inline", "r:embed=\"rIdP\"", "picture's own");
+    catPicture.replace(catPicture.find("name=\"p\"/>"), 10, "name=\"p\" descr=\"A cat\"/>");
+    Docx picture = body("<w:tbl>" + Grid(2) + "<w:tr>" + Cell(P(R("h1"))) + Cell(P(R("h2"))) + "</w:tr><w:tr>" +
+                        Cell(P(catPicture)) + Cell(P(R("x"))) +
+                        "</w:tr></w:tbl>");
+    picture.documentRels = fixtures::Rel("rIdP", "image", "media/p.png");
+    picture.extra = {{"word/media/p.png", "png"}};
+    const Case cases[] = {
+        {"EmphasisOfTheRunsOwnProperties",
+         styled(P(RunWith("<w:b/>", "bold") + R(" and ") + RunWith("<w:i/><w:strike/>", "both") + R(" ") +
+                RunWith("<w:rStyle w:val=\"S\"/><w:b w:val=\"0\"/>", "not bold") + R(" x") +
+                RunWith("<w:vertAlign w:val=\"superscript\"/>", "2"))),
+         "p {b bold} and {i {s both}} not bold x{html <sup>}2{html </sup>}\n"},
+        {"NotesNumberedTogetherInOrderOfFirstReference", notes,
+         "p See{^1} and{^2}.\np Again{^1}\nfn 1\n  p End.\nfn 2\n  p Foot.\n"},
+        {"MergedCellsKeepTheColumns",
+         body("<w:tbl>" + Grid(3) + "<w:tr>" + Cell(P(R("a"))) + Cell(P(R("b"))) + Cell(P(R("c"))) + "</w:tr>" +
+              "<w:tr>" + Cell(P(R("wide")), "<w:gridSpan w:val=\"2\"/>") +
+              Cell(P(R("tall")), "<w:vMerge w:val=\"restart\"/>") + "</w:tr><w:tr>" + Cell(P(R("d"))) +
+              Cell(P(R("e"))) + Cell(P(""), "<w:vMerge/>") + "</w:tr></w:tbl>"),
+         "table\n  th | a | b | c\n  tr | wide |  | tall\n  tr | d | e | \n"},
+        {"AHeaderRowMarkedLaterIsTheHeader",
+         body("<w:tbl>" + Grid(1) + "<w:tr>" + Cell(P(R("first"))) + "</w:tr><w:tr><w:trPr><w:tblHeader/></w:trPr>" +
+              Cell(P(R("head"))) + "</w:tr></w:tbl>"),
+         "table\n  th | head\n  tr | first\n"},
+        {"NestedTablesAreHtml",
+         body("<w:tbl>" + Grid(1) + "<w:tr>" + Cell(P(R("out")) + "<w:tbl><w:tr>" + Cell(P(R("in"))) +
+                                                   "</w:tr></w:tbl>" + P("")) +
+              "</w:tr></w:tbl>"),
+         "html <table>\\n<thead>\\n<tr>\\n<th><p>out</p>\\n<table>\\n<thead>\\n<tr>\\n<th>in</th>\\n</tr>\\n"
+         "</thead>\\n<tbody>\\n</tbody>\\n</table>\\n</th>\\n</tr>\\n</thead>\\n<tbody>\\n</tbody>\\n</table>\\n\n"},
+        // Instances of one definition count together; the start override restarts it.
+        {"AStartOverrideRestartsTheList", restart,
+         "ol 1\n  li\n    p one\n  li\n    p two\np between\nol 1\n  li\n    p again\np between\nol 2\n  li\n"
+         "    p go on\n"},
+        {"AnchorsAndBookmarks", links,
+         "p {a #target to the target}{a https://example.com/page#part a page}\n"
+         "p {html <a id=\"target\">}{html </a>}Target\n"},
+        {"PicturesInCellsWithTheDrawingsAlternativeText", picture,
+         "table\n  th | h1 | h2\n  tr | {img doc/word/media/p.png A cat} | x\n"},
+    };
+    for (const Case &c : cases) {
+        std::string markdown = Markdown(c.docx, "complete");
+        EXPECT_EQ(fixtures::MarkdownTree(markdown), c.tree) << c.name << "\n" << markdown;
+    }
+}
 
 TEST(CliMarkdownLinks, HyperlinksLinkToTheRelationshipTarget) {
     REQUIRE_TOOL();
