@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "document_writer.h"
+#include "list_numbering.h"
 #include "markdown_tree.h"
 #include "records/drawings.h"
 #include "records/notes.h"
@@ -650,6 +651,22 @@ TEST_F(Writers, TextHasBreaksAndTabsInPlaceCellsOnOneLineAndNotesAfterTheBody) {
               "Standard\nError\tCode[1]page\nnext[2]\n"
               "a b nested\tc\n"
               "\n[1] End text.\n[2] Foot text.\n");
+}
+
+TEST(ListLabels, NumbersShowInTheLevelsFormat) {
+    struct Case {
+        int64_t number;
+        const char *numFmt;
+        std::string label;
+    };
+    const Case cases[] = {
+        {3, "decimal", "3"},      {1, "lowerLetter", "a"},  {26, "lowerLetter", "z"},   {28, "upperLetter", "BB"},
+        {4, "lowerRoman", "iv"},  {1994, "upperRoman", "MCMXCIV"}, {4000, "lowerRoman", "4000"},
+        {0, "lowerLetter", "0"},  {7, "ordinal", "7"},      {5, nullptr, "5"},
+        {999999999, "lowerLetter", std::string(100, 'o')},  // capped rounds
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(word2tool::ListNumbering::Label(c.number, c.numFmt), c.label) << c.number << " " << (c.numFmt ? c.numFmt : "null");
 }
 
 }  // namespace

@@ -8,9 +8,12 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "ZD_Word2.h"
+#include "document_lookups.h"
 
 namespace word2tool {
 
@@ -26,8 +29,21 @@ public:
     // instance's start override, or a restart of the level).
     void Restart(const AbstractNumbering *abstract, int ilvl);
 
+    // The number of a list paragraph's item at the level (0..8): counted on
+    // over every instance of the abstract definition, an instance's start
+    // override restarting its level where the instance is first used and
+    // giving the level's start in it.
+    int64_t ItemNumber(const DocumentLookups &lookups, const ListMembership &list, int ilvl);
+
+    // An item's number as the level's format shows it: letters ("a", ...,
+    // "z", "aa", "bb", ...) for "lowerLetter" and "upperLetter", roman
+    // numerals for "lowerRoman" and "upperRoman" (below 4,000), digits for
+    // every other format.
+    static std::string Label(int64_t number, const char *numFmt);
+
 private:
     std::map<const AbstractNumbering *, std::vector<std::optional<int64_t>>> counters_;
+    std::set<int32_t> instancesUsed_;  // numIds met so far
 };
 
 }  // namespace word2tool

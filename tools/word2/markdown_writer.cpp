@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <set>
 #include <sstream>
 #include <unordered_map>
 #include <vector>
@@ -310,20 +309,7 @@ private:
         return InList() && !listColumns_.empty() && listIndent_ > 0 && LeftIndent(paragraph.pPr) >= listIndent_;
     }
 
-    // The number of the list item: counted on over every instance of the
-    // abstract definition, an instance's start override restarting its level
-    // where the instance is first used and giving the level's start in it.
-    int64_t ItemNumber(const ListMembership &list, int ilvl) {
-        const NumberingInstance *instance = lookups_.Instance(list.numId);
-        bool firstUse = instancesUsed_.insert(list.numId).second;
-        int64_t start = list.level ? list.level->start : 1;
-        for (const NumberingOverride *o = instance ? instance->firstOverride : nullptr; o; o = o->next) {
-            if (!o->hasStartOverride || o->ilvl < 0 || o->ilvl >= ListNumbering::kLevels) continue;
-            if (firstUse) numbering_.Restart(list.abstract, o->ilvl);
-            if (o->ilvl == ilvl) start = o->startOverride;
-        }
-        return numbering_.Next(list.abstract, ilvl, start);
-    }
+    int64_t ItemNumber(const ListMembership &list, int ilvl) { return numbering_.ItemNumber(lookups_, list, ilvl); }
 
     void WriteListItem(const ListMembership &list, const Paragraph &paragraph) {
         int ilvl = std::clamp<int32_t>(list.ilvl, 0, ListNumbering::kLevels - 1);
@@ -617,7 +603,6 @@ private:
     std::vector<size_t> listColumns_;  // content column of each open list level
     int32_t listIndent_ = 0;           // text indent of the last item's level, twips
     ListNumbering numbering_;
-    std::set<int32_t> instancesUsed_;  // numIds met so far
     std::string fence_;                // of the open code block
     // Notes in order of first reference, and their numbers (1 for the first).
     std::vector<const Note *> notes_;

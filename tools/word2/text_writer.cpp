@@ -1,15 +1,19 @@
 // Plain text: one line per paragraph (a break inside it starts a new line),
-// one line per table row with its cells apart by tabs (the text of nested
-// tables within their cell), and the footnotes and endnotes after the body as
-// "[n] text", numbered together in order of first reference, "[n]" standing
-// where each is referred to.
+// list paragraphs after their number or bullet as a word processor shows it
+// ("2. ", "b. ", "iv. ", "- ", two spaces deeper per level), a picture as its alternative
+// text in brackets, one line per table row with its cells apart by tabs (the
+// text of nested tables within their cell), and the footnotes and endnotes
+// after the body as "[n] text", numbered together in order of first
+// reference, "[n]" standing where each is referred to.
 #include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "cell_content.h"
+#include "document_lookups.h"
 #include "document_writer.h"
+#include "list_numbering.h"
 
 namespace word2tool {
 
@@ -18,9 +22,12 @@ namespace {
 class TextWriter : public DocumentWriter {
 public:
     TextWriter(const DocumentContext &context, std::ostream &out)
-        : out_(out), service_(context.service), runsInOrder_(context.completeReading) {}
+        : out_(out), service_(context.service), lookups_(context.service), runsInOrder_(context.completeReading) {}
 
-    void BeginDocument(const DocumentView &view) override { documentPart_ = view.documentPart; }
+    void BeginDocument(const DocumentView &view) override {
+        documentPart_ = view.documentPart;
+        lookups_.BeginDocument(view);
+    }
 
     void EndDocument(const DocumentView &) override {
         // Notes referred to by notes are numbered as they are met here.
@@ -49,12 +56,28 @@ public:
         const Block *block = view.block;
         if (!block || !block->content) return;
         if (block->kind == BlockKindParagraph)
-            out_ << ParagraphText(*static_cast<const Paragraph *>(block->content), "\n") << '\n';
+            WriteParagraph(*static_cast<const Paragraph *>(block->content));
         else if (block->kind == BlockKindTable)
             WriteTable(*static_cast<const Table *>(block->content));
     }
 
 private:
+    void WriteParagraph(const Paragraph &paragraph) {
+        ListMembership list = lookups_.ListOf(paragraph);
+        if (list.inList) {
+            // Numbered all the same when empty, as a word processor counts it.
+            int ilvl = std::clamp<int32_t>(list.ilvl, 0, ListNumbering::kLevels - 1);
+            std::string marker =
+                list.bullet ? "-"
+                            : ListNumbering::Label(numbering_.ItemNumber(lookups_, list, ilvl), list.level->numFmt) + ".";
+            std::string text = ParagraphText(paragraph, "\n");
+            if (!text.empty()) out_ << std::string(2 * static_cast<size_t>(ilvl), ' ') << marker << ' ';
+            out_ << text << '\n';
+            return;
+        }
+        out_ << ParagraphText(paragraph, "\n") << '\n';
+    }
+
     // Cell by cell as they come: a row is never padded nor built whole.
     void WriteTable(const Table &table) {
         for (const TableRow *row = table.firstRow; row; row = row->next) {
@@ -67,6 +90,9 @@ private:
     void AppendRun(std::string &text, const Run &run, const char *lineBreak) {
         if (run.tab && !runsInOrder_) text += '\t';
         if (run.text) text += run.text;
+        if (run.drawing)
+            if (const char *description = DocumentLookups::Description(*run.drawing, !runsInOrder_))
+                text += '[' + std::string(description) + ']';
         if (run.tab && runsInOrder_) text += '\t';
         if (run.noteKind) AppendNoteReference(text, run);
         if (run.br) text += lineBreak;  // a page or column break ends the line too
@@ -112,6 +138,8 @@ private:
 
     std::ostream &out_;
     Word2Service *service_;
+    DocumentLookups lookups_;
+    ListNumbering numbering_;
     bool runsInOrder_;
     DocumentPart *documentPart_ = nullptr;
     std::vector<const Note *> notes_;
