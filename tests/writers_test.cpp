@@ -663,7 +663,7 @@ TEST(ListLabels, NumbersShowInTheLevelsFormat) {
         {3, "decimal", "3"},      {1, "lowerLetter", "a"},  {26, "lowerLetter", "z"},   {28, "upperLetter", "BB"},
         {4, "lowerRoman", "iv"},  {1994, "upperRoman", "MCMXCIV"}, {4000, "lowerRoman", "4000"},
         {0, "lowerLetter", "0"},  {7, "ordinal", "7"},      {5, nullptr, "5"},
-        {999999999, "lowerLetter", std::string(100, 'o')},  // capped rounds
+        {999999999, "lowerLetter", std::string(100, 'k')},  // capped rounds
     };
     for (const Case &c : cases)
         EXPECT_EQ(word2tool::ListNumbering::Label(c.number, c.numFmt), c.label) << c.number << " " << (c.numFmt ? c.numFmt : "null");
