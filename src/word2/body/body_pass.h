@@ -146,9 +146,6 @@ void ReleaseBlock(Block *block);
 // Appends to the run's text (+1 for its first piece of text).
 void AppendRunText(PassContext *context, Run *run, const char *text, size_t length);
 
-// The block being built, and the records the actions work on.
-inline Block *CurrentBlock(PassContext *context) { return Body(context).view.block; }
-
 // Adds to a block's count of records and strings. The count only grows: a
 // hostile block that replaces one record billions of times stops at the limit
 // instead of overflowing.
