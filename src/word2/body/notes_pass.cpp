@@ -7,17 +7,15 @@
 
 #include <cstdlib>
 #include <new>
-#include <optional>
 
-#include "../package/memory_budget.h"
 #include "../package/package.h"
-#include "../package/xml_names.h"
 #include "../parts/notes.h"
 #include "../parts/relationships.h"
 #include "../records/attributes.h"
 #include "../records/notes.h"
 #include "../records/records.h"
 #include "../records/relationships.h"
+#include "../rows/definitions_pass.h"
 #include "body_pass.h"
 
 namespace word2 {
@@ -69,17 +67,12 @@ int32_t ReadNotesPart(Package *package, DocumentPart *main, const char *type, in
     // relationships part keeps what was read.
     ReadDocumentRelationships(package, part, Reading::Complete, false);
 
-    PassContext context{};
     BodyState state{};
     state.notes = notes;
-    MemoryBudget budget{DefinitionsBudgetBytes, 0};
-    NameResolver names;
-    context.userData = &state;
-    context.budget = &budget;
-    context.names = &names;
-    context.onProgress = onProgress;
-    context.rootContext = InNotesPart;
-    int32_t result = StreamWithBodyRows(package, part->path, &context);
+    DefinitionsPass pass(&state, Reading::Complete);
+    pass.context.onProgress = onProgress;
+    pass.context.rootContext = InNotesPart;
+    int32_t result = StreamWithBodyRows(package, part->path, &pass.context);
     MakeNotesIndex(notes);
     return result == ResultCancelled ? result : ResultOk;
 }

@@ -4,15 +4,14 @@
 
 #include <cstdlib>
 #include <iterator>
-#include <optional>
 #include <vector>
 
 #include "../package/element_stack.h"
 #include "../package/package.h"
-#include "../package/xml_names.h"
 #include "../records/attributes.h"
 #include "../records/records.h"
 #include "../records/sections.h"
+#include "../rows/definitions_pass.h"
 #include "../rows/row_table.h"
 #include "alternate_content.h"
 
@@ -239,17 +238,12 @@ int32_t ScanSections(Package *package, DocumentPart *part, Word2ProgressCallback
     // must not throw; a failure to make them reaches the driver.
     Table();
     SectionScan scan{part, 0};
-    PassContext context{};
-    MemoryBudget budget{DefinitionsBudgetBytes, 0};
-    context.userData = &scan;
-    context.onProgress = onProgress;
-    context.budget = &budget;
+    DefinitionsPass pass(&scan, reading);
+    pass.context.onProgress = onProgress;
     if (reading == Reading::Exact)
-        return StreamPart(package, part->path, &context, SectionStartElement, SectionEndElement, nullptr);
+        return StreamPart(package, part->path, &pass.context, SectionStartElement, SectionEndElement, nullptr);
     CompleteTable();
-    std::optional<NameResolver> names;
-    context.names = &names.emplace();
-    return StreamPart(package, part->path, &context, CompleteSectionStartElement, CompleteSectionEndElement,
+    return StreamPart(package, part->path, &pass.context, CompleteSectionStartElement, CompleteSectionEndElement,
                       nullptr);
 }
 

@@ -6,15 +6,13 @@
 #define ZD_WORD2_DEFINITION_ROWS_H
 
 #include <cstring>
-#include <optional>
 #include <type_traits>
 
 #include "../package/element_stack.h"
-#include "../package/memory_budget.h"
 #include "../package/package.h"
-#include "../package/xml_names.h"
 #include "../records/attributes.h"
 #include "../records/slots.h"
+#include "../rows/definitions_pass.h"
 #include "../rows/row_table.h"
 
 namespace word2 {
@@ -64,13 +62,8 @@ template <class Part, const DefinitionTable<Part> &(*Table)()>
 int32_t ReadPart(Package *package, Part *part, void (*makeIndex)(Part *), Reading reading) {
     if (!part || !part->path) return ResultPartMissing;
     Table();
-    PassContext context{};
-    MemoryBudget budget{DefinitionsBudgetBytes, 0};
-    context.userData = part;
-    context.budget = &budget;
-    std::optional<NameResolver> names;
-    if (reading == Reading::Complete) context.names = &names.emplace();
-    int32_t result = StreamPart(package, part->path, &context, StartElement<Part, Table>, EndElement, nullptr);
+    DefinitionsPass pass(part, reading);
+    int32_t result = StreamPart(package, part->path, &pass.context, StartElement<Part, Table>, EndElement, nullptr);
     makeIndex(part);
     return result;
 }

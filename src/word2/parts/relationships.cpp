@@ -3,16 +3,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <string>
 
 #include "../package/element_stack.h"
 #include "../package/package.h"
 #include "../package/relationship_types.h"
-#include "../package/xml_names.h"
 #include "../records/attributes.h"
 #include "../records/records.h"
 #include "../records/relationships.h"
+#include "../rows/definitions_pass.h"
 #include "lookup_index.h"
 
 namespace word2 {
@@ -187,14 +186,9 @@ void DocumentRelsStartElement(void *data, const char *name, const char **attrs) 
 }  // namespace
 
 int32_t ReadPackageRelationships(Package *package, PackageHandle *handle, Reading reading) {
-    PassContext context{};
-    MemoryBudget budget{DefinitionsBudgetBytes, 0};
     PackageRelationships *list = handle->packageRelationships;
-    context.userData = list;
-    context.budget = &budget;
-    std::optional<NameResolver> names;
-    if (reading == Reading::Complete) context.names = &names.emplace();
-    return StreamPart(package, list->path, &context, PackageRelsStartElement, nullptr, nullptr);
+    DefinitionsPass pass(list, reading);
+    return StreamPart(package, list->path, &pass.context, PackageRelsStartElement, nullptr, nullptr);
 }
 
 int32_t ReadDocumentRelationships(Package *package, DocumentPart *part, Reading reading, bool mainPart) {
@@ -214,14 +208,9 @@ int32_t ReadDocumentRelationships(Package *package, DocumentPart *part, Reading 
     // one with no relationships.
     if ((reading == Reading::Complete || !mainPart) && (path.empty() || !PartExists(package, path.c_str())))
         return ResultOk;
-    PassContext context{};
-    MemoryBudget budget{DefinitionsBudgetBytes, 0};
-    context.userData = part;
-    context.budget = &budget;
-    std::optional<NameResolver> names;
-    if (reading == Reading::Complete) context.names = &names.emplace();
+    DefinitionsPass pass(part, reading);
     int32_t result =
-        StreamPart(package, part->relationships->path, &context, DocumentRelsStartElement, nullptr, nullptr);
+        StreamPart(package, part->relationships->path, &pass.context, DocumentRelsStartElement, nullptr, nullptr);
     MakeIndex(part->relationships);
     return result;
 }
